@@ -1,0 +1,72 @@
+// Resolution of DOS paths to files of this system.
+#include "host/dos_path.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace runtime {
+
+namespace {
+
+bool exists(const std::string &path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// The entry of folder whose name equals name without regard to case, or name.
+std::string match_name(const std::string &folder, const std::string &name) {
+  DIR *dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return name;
+  std::string found = name;
+  while (const dirent *entry = readdir(dir)) {
+    if (strcasecmp(entry->d_name, name.c_str()) == 0) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+}  // namespace
+
+std::string resolve_dos_path(const std::string &path, const DriveMap &drives) {
+  std::string resolved;
+  std::string rest = path;
+  if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
+    const std::string &folder = drives[std::toupper(static_cast<unsigned char>(rest[0])) - 'A'];
+    if (!folder.empty()) {
+      resolved = folder + "/";
+      rest.erase(0, 2);
+    }
+  }
+  std::replace(rest.begin(), rest.end(), '\\', '/');
+  resolved += rest;
+  if (exists(resolved)) return resolved;
+
+  // Walk the names, matching each missing one in its folder. Past a name that
+  // matches nothing there is no folder left to look in.
+  std::string walked = resolved.starts_with('/') ? "/" : "";
+  bool searching = true;
+  size_t start = 0;
+  while (start <= resolved.size()) {
+    size_t end = std::min(resolved.find('/', start), resolved.size());
+    std::string name = resolved.substr(start, end - start);
+    start = end + 1;
+    if (name.empty()) continue;
+    std::string candidate = walked + name;
+    if (searching && !exists(candidate)) {
+      name = match_name(walked, name);
+      candidate = walked + name;
+      searching = exists(candidate);
+    }
+    walked = candidate + (end < resolved.size() ? "/" : "");
+  }
+  return walked;
+}
+
+}  // namespace runtime

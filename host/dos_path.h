@@ -1,0 +1,22 @@
+// DOS paths on this system: "\" separates folders, a drive letter may stand
+// for a folder of the host's, and names match without regard to case.
+#ifndef HOST_DOS_PATH_H
+#define HOST_DOS_PATH_H
+
+#include <array>
+#include <string>
+
+namespace runtime {
+
+// The folder each drive letter stands for; an empty entry is not mapped.
+using DriveMap = std::array<std::string, 26>;
+
+// The file of this system that a DOS path names. "\" and "/" both separate
+// folders. A mapped drive ("C:" or "c:") is replaced by its folder. Each name
+// that does not exist exactly is matched without regard to case, as DOS does;
+// where nothing matches, the name is kept as given.
+std::string resolve_dos_path(const std::string &path, const DriveMap &drives);
+
+}  // namespace runtime
+
+#endif

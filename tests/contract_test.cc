@@ -1,0 +1,42 @@
+// The contract between host and module: layout, versions and loading.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+
+#include "host/plugin_loader.h"
+
+extern "C" int host_header_compiles_as_c(void);
+
+namespace {
+
+TEST(Contract, HostVariablesKeepTheirLayout) {
+  EXPECT_EQ(sizeof(host_variables), 144u);
+  EXPECT_EQ(offsetof(host_variables, host_directory), 56u);
+  EXPECT_EQ(host_header_compiles_as_c(), 144);
+}
+
+TEST(Contract, TheBuiltModuleLoads) {
+  runtime::Plugin plugin;
+  std::string error;
+  EXPECT_TRUE(plugin.load(QUOTE_PLUGIN_PATH, error)) << error;
+}
+
+TEST(Contract, ModulesThatCannotServeAreRefusedWithAReason) {
+  struct Case {
+    const char *path;
+    const char *reason;
+  } cases[] = {
+      {WRONG_CONTRACT_PLUGIN_PATH, "built for host contract 2.0, but this host speaks 1.0"},
+      {NEWER_MINOR_PLUGIN_PATH, "built for host contract 1.7, but this host speaks 1.0"},
+      {NOT_A_PLUGIN_PATH, "is not a plug-in module: it exports no bbs_plugin_header"},
+      {"/nonexistent/module.so", "cannot load plug-in module /nonexistent/module.so"},
+  };
+  for (const auto &c : cases) {
+    runtime::Plugin plugin;
+    std::string error;
+    EXPECT_FALSE(plugin.load(c.path, error)) << c.path;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// The hosts' shared runtime services: files read in lines, random numbers, DOS paths.
+#include "host/runtime.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/test_support.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+// All that read_line returns for a file, with buffers of the given size.
+std::vector<std::string> read_lines(const std::string &path, int size = 300) {
+  runtime::Runtime host;
+  std::vector<std::string> lines;
+  host_file *file = runtime::open_file(&host, path.c_str(), "rt");
+  if (!file) return {"(not opened)"};
+  std::vector<char> buffer(size);
+  while (char *line = runtime::read_line(&host, buffer.data(), size, file)) lines.push_back(line);
+  runtime::close_file(&host, file);
+  return lines;
+}
+
+TEST(ReadLine, KeepsLineEndsAndCutsLongLinesIntoPieces) {
+  TempDir dir;
+  struct Case {
+    std::string content;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"a\nb\r\n\nc", {"a\n", "b\r\n", "\n", "c"}},
+      {std::string(299, 'x') + "\n", {std::string(299, 'x'), "\n"}},
+      {std::string(298, 'x') + "\n", {std::string(298, 'x') + "\n"}},
+      {std::string(700, 'x'), {std::string(299, 'x'), std::string(299, 'x'), std::string(102, 'x')}},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(read_lines(dir.write("f", c.content)), c.lines) << c.content.size() << " bytes";
+  }
+}
+
+// Lines that straddle the host's read-ahead come back whole, in order.
+TEST(ReadLine, LinesAcrossReadAheadBoundaries) {
+  TempDir dir;
+  std::string content;
+  std::vector<std::string> expected;
+  for (int i = 0; content.size() < 300000; ++i) {
+    std::string line = std::string(static_cast<size_t>(i % 250), static_cast<char>('a' + i % 26)) + "\n";
+    content += line;
+    expected.push_back(line);
+  }
+  EXPECT_EQ(read_lines(dir.write("f", content)), expected);
+}
+
+TEST(ReadLine, NulByteEndsTheStringButNotTheLine) {
+  TempDir dir;
+  std::vector<std::string> lines = read_lines(dir.write("f", std::string("ab\0cd\nef\n", 9)));
+  EXPECT_EQ(lines, (std::vector<std::string>{"ab", "ef\n"}));
+}
+
+TEST(ReadLine, RewindStartsAgainAtTheFirstLine) {
+  TempDir dir;
+  std::string path = dir.write("f", "one\ntwo\n");
+  runtime::Runtime host;
+  host_file *file = runtime::open_file(&host, path.c_str(), "rt");
+  ASSERT_NE(file, nullptr);
+  char buffer[300];
+  ASSERT_NE(runtime::read_line(&host, buffer, 300, file), nullptr);
+  ASSERT_NE(runtime::read_line(&host, buffer, 300, file), nullptr);
+  ASSERT_EQ(runtime::read_line(&host, buffer, 300, file), nullptr);
+  runtime::rewind_file(&host, file);
+  ASSERT_NE(runtime::read_line(&host, buffer, 300, file), nullptr);
+  EXPECT_STREQ(buffer, "one\n");
+  runtime::close_file(&host, file);
+}
+
+// The plug-in reads its file twice, so only a file that can be read again opens.
+TEST(OpenFile, OnlyRegularFilesForReading) {
+  TempDir dir;
+  std::string file = dir.write("f", "a\n");
+  std::string fifo = (dir.path() / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  runtime::Runtime host;
+  struct Case {
+    std::string path;
+    const char *mode;
+    bool opens;
+  } cases[] = {
+      {file, "rt", true},
+      {file, "r", true},
+      {file, "w", false},
+      {file, "r+", false},
+      {file, "at", false},
+      {dir.path().string(), "rt", false},
+      {fifo, "rt", false},  // with no writer: refused at once, never waited on
+      {"/dev/null", "rt", false},
+      {(dir.path() / "missing").string(), "rt", false},
+  };
+  for (const Case &c : cases) {
+    host_file *opened = runtime::open_file(&host, c.path.c_str(), c.mode);
+    EXPECT_EQ(opened != nullptr, c.opens) << c.path << " " << c.mode;
+    if (opened) runtime::close_file(&host, opened);
+  }
+}
+
+TEST(Random, NonNegativeAndRepeatableFromASeed) {
+  runtime::Runtime first, second;
+  runtime::seed_random(&first, 1234);
+  runtime::seed_random(&second, 1234);
+  bool high_bit_seen = false;
+  for (int i = 0; i < 1000; ++i) {
+    int32_t value = runtime::next_random(&first);
+    EXPECT_GE(value, 0);
+    EXPECT_EQ(value, runtime::next_random(&second));
+    high_bit_seen |= value >= (1 << 30);
+  }
+  EXPECT_TRUE(high_bit_seen) << "values should span 31 bits";
+  runtime::seed_random(&second, 1235);
+  EXPECT_NE(runtime::next_random(&first), runtime::next_random(&second));
+}
+
+TEST(DosPath, SeparatorsCaseAndDrives) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "Bbs" / "Data");
+  std::string quotes = dir.write("Bbs/Data/quotes.dat", "q\n");
+  std::string root = dir.path().string();
+  runtime::DriveMap drives;
+  drives['C' - 'A'] = root + "/Bbs";
+  struct Case {
+    std::string path;
+    std::string resolved;
+  } cases[] = {
+      {quotes, quotes},
+      {root + "\\Bbs\\Data\\quotes.dat", quotes},
+      {root + "/BBS/DATA/QUOTES.DAT", quotes},
+      {root + "\\bbs\\data\\Quotes.Dat", quotes},
+      {"C:\\DATA\\QUOTES.DAT", quotes},
+      {"c:DATA\\QUOTES.DAT", quotes},
+      {"C:\\DATA\\MISSING.DAT", root + "/Bbs/Data/MISSING.DAT"},
+      {root + "/NOPE/QUOTES.DAT", root + "/NOPE/QUOTES.DAT"},  // kept as given past a miss
+      {"D:\\QUOTES.DAT", "D:/QUOTES.DAT"},  // an unmapped drive is a name like any other
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(runtime::resolve_dos_path(c.path, drives), c.resolved) << c.path;
+  }
+}
+
+}  // namespace
