@@ -132,7 +132,8 @@ struct plugin_header {
 #endif
 
 #if defined(__cplusplus)
-static_assert(sizeof(struct host_variables) == HOST_VARIABLES_SIZE, "host variables keep 144 bytes");
+static_assert(sizeof(struct host_variables) == HOST_VARIABLES_SIZE,
+              "host variables keep 144 bytes");
 static_assert(offsetof(struct host_variables, host_directory) == HOST_DIRECTORY_OFFSET,
               "the host directory stands at byte 56");
 #else

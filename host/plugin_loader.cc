@@ -54,8 +54,6 @@ void Plugin::bind(const host_service *table, void *host_data, const char *direct
   initialised_ = true;
 }
 
-int Plugin::enter(int16_t argc, const char *const *argv) {
-  return header_->entry(argc, argv);
-}
+int Plugin::enter(int16_t argc, const char *const *argv) { return header_->entry(argc, argv); }
 
 }  // namespace runtime

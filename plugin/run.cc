@@ -9,7 +9,7 @@ namespace {
 
 constexpr char DefaultLabel[] = "ORVA";
 constexpr char DefaultFileName[] = "QUOTES.DAT";
-constexpr int LabelReport = 5;  // what the host's report_label expects first
+constexpr int LabelReport = 5;       // what the host's report_label expects first
 constexpr uint8_t BracketColor = 7;  // light grey
 constexpr uint8_t PromptColor = 4;   // red
 

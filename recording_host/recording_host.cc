@@ -11,13 +11,20 @@ RecordingHost &self(void *host) { return runtime::host_of<RecordingHost>(host); 
 
 const char *kind_name(Event::Kind kind) {
   switch (kind) {
-    case Event::Char: return "put_char";
-    case Event::String: return "put_string";
-    case Event::Color: return "set_color";
-    case Event::Key: return "wait_key";
-    case Event::Label: return "report_label";
-    case Event::Open: return "open_file";
-    case Event::Close: return "close_file";
+    case Event::Char:
+      return "put_char";
+    case Event::String:
+      return "put_string";
+    case Event::Color:
+      return "set_color";
+    case Event::Key:
+      return "wait_key";
+    case Event::Label:
+      return "report_label";
+    case Event::Open:
+      return "open_file";
+    case Event::Close:
+      return "close_file";
   }
   return "?";
 }

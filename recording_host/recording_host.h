@@ -20,7 +20,7 @@ namespace recording {
 struct Event {
   enum Kind { Char, String, Color, Key, Label, Open, Close };
   Kind kind;
-  int value = 0;     // the character, colour or label number; for Open, 1 when it opened
+  int value = 0;          // the character, colour or label number; for Open, 1 when it opened
   std::string text = {};  // the string, label or path
 
   bool operator==(const Event &) const = default;

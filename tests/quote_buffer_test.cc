@@ -40,7 +40,7 @@ TEST_F(QuoteBufferTest, LinesAreJoinedBySingleSpaces) {
     const char *text;
   } cases[] = {
       {"one\ntwo\n", 0, "one two"},
-      {"one\n\n\ntwo\n", 0, "one two"},  // empty lines vanish
+      {"one\n\n\ntwo\n", 0, "one two"},       // empty lines vanish
       {"one\n   \ntwo\n", 0, "one     two"},  // a line of spaces is text
       {"a\n*\n   \n*\nb\n", 1, "   "},
       {"  lead\ntrail  \n", 0, "  lead trail  "},  // the display, not the reader, drops spaces
@@ -56,8 +56,8 @@ TEST_F(QuoteBufferTest, LinesAreJoinedBySingleSpaces) {
 // a line that does not fit is left out whole and later ones still join.
 TEST_F(QuoteBufferTest, LinesThatDoNotFitAreLeftOutWhole) {
   std::string held = line(299, 'a') + line(299, 'b') + line(299, 'c');  // 899 characters joined
-  std::string joined = std::string(299, 'a') + " " + std::string(299, 'b') + " " +
-                       std::string(299, 'c');
+  std::string joined =
+      std::string(299, 'a') + " " + std::string(299, 'b') + " " + std::string(299, 'c');
   struct Case {
     const char *what;
     std::string file;

@@ -23,15 +23,15 @@ TEST_F(QuoteFileTest, SeparatorLines) {
       {"   *", "second"},
       {"*   ", "second"},
       {"  *  ", "second"},
-      {"*\r", "second"},        // line end CR LF
+      {"*\r", "second"},  // line end CR LF
       {"**", "first ** second"},
       {"* *", "first * * second"},
       {"*a", "first *a second"},
       {"* a", "first * a second"},
       {"\t*", "first \t* second"},  // only the space counts as a space
       {"*\t", "first *\t second"},
-      {"   ", "first second"},     // spaces alone are text, and vanish in the display
-      {"", "first second"},        // an empty line is ignored
+      {"   ", "first second"},  // spaces alone are text, and vanish in the display
+      {"", "first second"},     // an empty line is ignored
       {"-", "first - second"},
   };
   for (const auto &c : cases) {
@@ -54,7 +54,7 @@ TEST_F(QuoteFileTest, RandomValuePicksQuoteByRemainder) {
       {"*\n*\nonly\n*\n*\n", 0, "only"},  // leading and repeated separators make no quote
       {"*\n*\nonly\n*\n*\n", 7, "only"},
       {"a\n*\n\n*\nb\n*\nc\n", 2, "c"},  // an empty line between separators is no quote
-      {"a\n*\n   \n*\nb\n", 2, "b"},    // a line of spaces is one
+      {"a\n*\n   \n*\nb\n", 2, "b"},     // a line of spaces is one
       {"one\n*\ntwo\n", 2147483647, "two"},
   };
   for (const auto &c : cases) {
@@ -159,9 +159,7 @@ TEST_F(QuoteFileTest, NegativeRandomStillPicksAQuote) {
     int32_t random;
     const char *shown;
   } cases[] = {
-      {-1, "c"},
-      {-3, "a"},
-      {-2147483647 - 1, "b"},  // -2147483648 mod 3 is -2, so the pick is 1
+      {-1, "c"}, {-3, "a"}, {-2147483647 - 1, "b"},  // -2147483648 mod 3 is -2, so the pick is 1
   };
   for (const auto &c : cases) {
     host.clear();

@@ -27,11 +27,8 @@ class RunTest : public PluginTest {
 TEST_F(RunTest, MissingFileShowsThePromptAlone) {
   host.set_directory("/nonexistent");
   EXPECT_EQ(host.run({"QUOTE"}), 0);
-  EXPECT_EQ(host.events(), Stream()
-                               .label(5, "ORVA")
-                               .open("/nonexistent\\QUOTES.DAT", false)
-                               .prompt()
-                               .events);
+  EXPECT_EQ(host.events(),
+            Stream().label(5, "ORVA").open("/nonexistent\\QUOTES.DAT", false).prompt().events);
   EXPECT_TRUE(host.seeds().empty());
 }
 
@@ -163,10 +160,10 @@ TEST_F(RunTest, TooLongHostDirectoryIsRefusedNotCut) {
     std::string directory;
     bool opened;
   } cases[] = {
-      {std::string(68, 'd'), true},            // 68 + "\" + 10 = 79
-      {std::string(68, 'd') + "\\", true},     // the "\" is its own
-      {std::string(69, 'd'), false},           // 80
-      {std::string(69, 'd') + "\\", false},    // 80
+      {std::string(68, 'd'), true},          // 68 + "\" + 10 = 79
+      {std::string(68, 'd') + "\\", true},   // the "\" is its own
+      {std::string(69, 'd'), false},         // 80
+      {std::string(69, 'd') + "\\", false},  // 80
       {std::string(10000, 'd'), false},
   };
   for (const Case &c : cases) {

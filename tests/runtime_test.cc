@@ -35,7 +35,8 @@ TEST(ReadLine, KeepsLineEndsAndCutsLongLinesIntoPieces) {
       {"a\nb\r\n\nc", {"a\n", "b\r\n", "\n", "c"}},
       {std::string(299, 'x') + "\n", {std::string(299, 'x'), "\n"}},
       {std::string(298, 'x') + "\n", {std::string(298, 'x') + "\n"}},
-      {std::string(700, 'x'), {std::string(299, 'x'), std::string(299, 'x'), std::string(102, 'x')}},
+      {std::string(700, 'x'),
+       {std::string(299, 'x'), std::string(299, 'x'), std::string(102, 'x')}},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(read_lines(dir.write("f", c.content)), c.lines) << c.content.size() << " bytes";
@@ -48,7 +49,8 @@ TEST(ReadLine, LinesAcrossReadAheadBoundaries) {
   std::string content;
   std::vector<std::string> expected;
   for (int i = 0; content.size() < 300000; ++i) {
-    std::string line = std::string(static_cast<size_t>(i % 250), static_cast<char>('a' + i % 26)) + "\n";
+    std::string line =
+        std::string(static_cast<size_t>(i % 250), static_cast<char>('a' + i % 26)) + "\n";
     content += line;
     expected.push_back(line);
   }
@@ -89,15 +91,11 @@ TEST(OpenFile, OnlyRegularFilesForReading) {
     const char *mode;
     bool opens;
   } cases[] = {
-      {file, "rt", true},
-      {file, "r", true},
-      {file, "w", false},
-      {file, "r+", false},
-      {file, "at", false},
-      {dir.path().string(), "rt", false},
+      {file, "rt", true},         {file, "r", true},
+      {file, "w", false},         {file, "r+", false},
+      {file, "at", false},        {dir.path().string(), "rt", false},
       {fifo, "rt", false},  // with no writer: refused at once, never waited on
-      {"/dev/null", "rt", false},
-      {(dir.path() / "missing").string(), "rt", false},
+      {"/dev/null", "rt", false}, {(dir.path() / "missing").string(), "rt", false},
   };
   for (const Case &c : cases) {
     host_file *opened = runtime::open_file(&host, c.path.c_str(), c.mode);

@@ -1,0 +1,69 @@
+// The key wait: a terminal in non-canonical mode for one read, restored
+// after it and by the signals that end the program.
+#include "door/keyboard.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <iterator>
+
+namespace door {
+
+namespace {
+
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// The terminal as it was, for the signal handler.
+int SavedFd = -1;
+termios Saved;
+struct sigaction Previous[sizeof EndingSignals / sizeof EndingSignals[0]];
+
+// Puts the terminal back and ends the program by the same signal, so that
+// its parent sees how it ended.
+void restore_and_reraise(int signal) {
+  tcsetattr(SavedFd, TCSANOW, &Saved);
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  sigaction(signal, &fallback, nullptr);
+  raise(signal);
+}
+
+int read_byte(int fd) {
+  unsigned char byte;
+  ssize_t got;
+  do {
+    got = read(fd, &byte, 1);
+  } while (got < 0 && errno == EINTR);
+  return got == 1 ? byte : -1;
+}
+
+}  // namespace
+
+int wait_for_key(int fd) {
+  if (tcgetattr(fd, &Saved) != 0) return read_byte(fd);
+
+  SavedFd = fd;
+  struct sigaction restore = {};
+  restore.sa_handler = restore_and_reraise;
+  sigemptyset(&restore.sa_mask);
+  for (size_t i = 0; i < std::size(EndingSignals); ++i)
+    sigaction(EndingSignals[i], &restore, &Previous[i]);
+
+  termios raw = Saved;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(fd, TCSANOW, &raw);
+  int key = read_byte(fd);
+  // Flushing drops the rest of a key that sends several bytes, such as an
+  // arrow, so that it does not reach the shell.
+  tcsetattr(fd, TCSAFLUSH, &Saved);
+
+  for (size_t i = 0; i < std::size(EndingSignals); ++i)
+    sigaction(EndingSignals[i], &Previous[i], nullptr);
+  return key;
+}
+
+}  // namespace door

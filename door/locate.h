@@ -1,0 +1,23 @@
+// Where quote-door finds its module and its bundled quotes: beside the
+// program in the build tree, or where an installed copy puts them.
+#ifndef DOOR_LOCATE_H
+#define DOOR_LOCATE_H
+
+#include <string>
+
+namespace door {
+
+// The folder of the running program.
+std::string program_folder();
+
+// The bundled module, or the name of the first place looked at when it is
+// in none, so that the error names a real place.
+std::string bundled_plugin(const std::string &program_folder);
+
+// The folder of the bundled QUOTES.DAT; the program's own folder when there
+// is none.
+std::string bundled_home(const std::string &program_folder);
+
+}  // namespace door
+
+#endif

@@ -1,0 +1,124 @@
+// Parsing of quote-door's options: long options, with their values after "="
+// or as the next argument; "--" ends the options.
+#include "door/options.h"
+
+#include <charconv>
+
+namespace door {
+
+namespace {
+
+bool parse_color(const std::string &value, ColorMode &mode) {
+  if (value == "auto")
+    mode = ColorMode::Auto;
+  else if (value == "always")
+    mode = ColorMode::Always;
+  else if (value == "never")
+    mode = ColorMode::Never;
+  else
+    return false;
+  return true;
+}
+
+bool parse_pick(const std::string &value, std::optional<int32_t> &pick) {
+  int32_t number = 0;
+  auto [end, status] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (status != std::errc() || end != value.data() + value.size() || number < 0) return false;
+  pick = number;
+  return true;
+}
+
+}  // namespace
+
+bool parse_options(const std::vector<std::string> &args, Options &options, std::string &error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string &arg = args[i];
+    if (arg == "--") {
+      options.operands.insert(options.operands.end(), args.begin() + i + 1, args.end());
+      break;
+    }
+    if (arg.size() < 2 || arg[0] != '-') {
+      options.operands.push_back(arg);
+      continue;
+    }
+    std::string name = arg.substr(0, arg.find('='));
+    bool inline_value = name.size() < arg.size();
+    auto value = [&](std::string &out) {
+      if (inline_value) {
+        out = arg.substr(name.size() + 1);
+        return true;
+      }
+      if (i + 1 >= args.size()) {
+        error = "option '" + name + "' needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    auto no_value = [&] {
+      if (inline_value) error = "option '" + name + "' takes no value";
+      return !inline_value;
+    };
+    auto bad_value = [&](const std::string &given) {
+      error = "invalid value '" + given + "' for '" + name + "'";
+      return false;
+    };
+
+    std::string given;
+    if (name == "--help" || name == "-h") {
+      if (!no_value()) return false;
+      options.action = Action::Help;
+    } else if (name == "--version") {
+      if (!no_value()) return false;
+      options.action = Action::Version;
+    } else if (name == "--utf8") {
+      if (!no_value()) return false;
+      options.utf8 = true;
+    } else if (name == "--color") {
+      if (!value(given)) return false;
+      if (!parse_color(given, options.color)) return bad_value(given);
+    } else if (name == "--pick") {
+      if (!value(given)) return false;
+      if (!parse_pick(given, options.pick)) return bad_value(given);
+    } else if (name == "--home") {
+      if (!value(options.home)) return false;
+      if (options.home.empty()) return bad_value("");
+    } else if (name == "--plugin") {
+      if (!value(options.plugin)) return false;
+      if (options.plugin.empty()) return bad_value("");
+    } else {
+      error = "unknown option '" + name + "'";
+      return false;
+    }
+  }
+  if (options.operands.size() > 2) {
+    error = "too many arguments: at most a LABEL and a PATH";
+    return false;
+  }
+  return true;
+}
+
+std::string usage(const std::string &program) {
+  return "Usage: " + program +
+         " [OPTION]... [LABEL [PATH]]\n"
+         "Show a random quote from a quote file, then wait for a key.\n"
+         "\n"
+         "LABEL is the plug-in's label (default ORVA); PATH is the quote file (at most 79\n"
+         "characters; default QUOTES.DAT in the home folder).\n"
+         "\n"
+         "  --color=WHEN   colour the quote: auto (on a terminal, unless NO_COLOR is set),\n"
+         "                 always or never; default auto\n"
+         "  --home DIR     the folder of QUOTES.DAT (default: the bundled quotes)\n"
+         "  --pick N       show quote N (counted from 0, modulo the number of quotes)\n"
+         "                 instead of a random one; 0 <= N <= 2147483647\n"
+         "  --utf8         show bytes 128-255 of the quote file (code page 437) as UTF-8\n"
+         "  --plugin FILE  run another plug-in module of the same host contract\n"
+         "  --help         show this help and exit\n"
+         "  --version      show the version and exit\n"
+         "\n"
+         "On a terminal any key ends the wait; otherwise one byte of standard input, or its\n"
+         "end, does. The exit status is the plug-in's (0); 1 when the module cannot be\n"
+         "loaded; 2 for a bad option.\n";
+}
+
+}  // namespace door

@@ -1,0 +1,34 @@
+// The command line of quote-door.
+#ifndef DOOR_OPTIONS_H
+#define DOOR_OPTIONS_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace door {
+
+enum class ColorMode { Auto, Always, Never };
+enum class Action { Run, Help, Version };
+
+struct Options {
+  Action action = Action::Run;
+  ColorMode color = ColorMode::Auto;
+  std::optional<int32_t> pick;        // what next_random returns, when given
+  std::string home;                   // the host directory; empty for the bundled quotes' folder
+  std::string plugin;                 // the module; empty for the bundled one
+  bool utf8 = false;                  // show CP437 bytes 128-255 as UTF-8
+  std::vector<std::string> operands;  // LABEL and PATH, as given
+};
+
+// Parses the arguments after the program's name. On a bad option or value
+// returns false with one line for the user in error.
+bool parse_options(const std::vector<std::string> &args, Options &options, std::string &error);
+
+// The text of --help.
+std::string usage(const std::string &program);
+
+}  // namespace door
+
+#endif

@@ -1,0 +1,85 @@
+// Output to the caller, buffered until the plug-in waits for a key.
+#include "door/screen.h"
+
+#include <errno.h>
+#include <iconv.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace door {
+
+namespace {
+
+// PC colours 0-7 are black, blue, green, cyan, red, magenta, brown, grey;
+// ANSI numbers them black, red, green, yellow, blue, magenta, cyan, white.
+constexpr char AnsiDigit[] = "04261537";
+
+}  // namespace
+
+bool cp437_to_utf8(std::array<std::string, 128> &table) {
+  iconv_t convert = iconv_open("UTF-8", "CP437");
+  if (convert == reinterpret_cast<iconv_t>(-1)) return false;
+  bool converted = true;
+  for (int byte = 128; byte < 256; ++byte) {
+    char in = static_cast<char>(byte);
+    char out[8];
+    char *in_at = &in;
+    char *out_at = out;
+    size_t in_left = 1;
+    size_t out_left = sizeof out;
+    if (iconv(convert, &in_at, &in_left, &out_at, &out_left) == static_cast<size_t>(-1)) {
+      converted = false;
+      break;
+    }
+    table[byte - 128].assign(out, out_at);
+  }
+  iconv_close(convert);
+  return converted;
+}
+
+std::string ansi_color(uint8_t color) {
+  return std::string("\x1b[") + (color & 8 ? "1" : "0") + ";3" + AnsiDigit[color & 7] + "m";
+}
+
+Screen::Screen(int fd, bool color, const std::array<std::string, 128> *utf8)
+    : fd_(fd), color_(color), utf8_(utf8) {}
+
+void Screen::put(unsigned char c) {
+  if (utf8_ && c >= 128)
+    pending_ += (*utf8_)[c - 128];
+  else
+    pending_ += static_cast<char>(c);
+}
+
+void Screen::put(const char *text) {
+  while (*text) put(static_cast<unsigned char>(*text++));
+}
+
+void Screen::set_color(uint8_t color) {
+  if (!color_) return;
+  pending_ += ansi_color(color);
+  colored_ = true;
+}
+
+void Screen::flush() {
+  size_t sent = 0;
+  while (!gone_ && sent < pending_.size()) {
+    ssize_t wrote = write(fd_, pending_.data() + sent, pending_.size() - sent);
+    if (wrote > 0) {
+      sent += static_cast<size_t>(wrote);
+    } else if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready = {fd_, POLLOUT, 0};  // a non-blocking descriptor: wait until it drains
+      poll(&ready, 1, -1);
+    } else if (wrote == 0 || errno != EINTR) {
+      gone_ = true;
+    }
+  }
+  pending_.clear();
+}
+
+void Screen::finish() {
+  if (colored_) pending_ += "\x1b[0m";
+  flush();
+}
+
+}  // namespace door

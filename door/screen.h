@@ -1,0 +1,45 @@
+// What quote-door shows the caller: the plug-in's bytes on a file descriptor,
+// its colours as ANSI escapes, and code page 437 as UTF-8 when asked.
+#ifndef DOOR_SCREEN_H
+#define DOOR_SCREEN_H
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace door {
+
+// The UTF-8 form of each CP437 byte from 128 to 255, converted by iconv.
+// False when the system's iconv has no code page 437.
+bool cp437_to_utf8(std::array<std::string, 128> &table);
+
+// The ANSI escape for a colour of the PC text palette; only the low four
+// bits (the foreground of a PC attribute) count.
+std::string ansi_color(uint8_t color);
+
+class Screen {
+ public:
+  // Colours are sent only when color is true; bytes 128-255 go out as the
+  // table says when one is given, else unchanged.
+  Screen(int fd, bool color, const std::array<std::string, 128> *utf8);
+
+  void put(unsigned char c);
+  void put(const char *text);
+  void set_color(uint8_t color);
+  // Sends what is buffered; a caller who has gone leaves nothing to send to.
+  void flush();
+  // After the plug-in: resets the colour when one was sent, and flushes.
+  void finish();
+
+ private:
+  int fd_;
+  bool color_;
+  bool colored_ = false;
+  bool gone_ = false;
+  const std::array<std::string, 128> *utf8_;
+  std::string pending_;
+};
+
+}  // namespace door
+
+#endif

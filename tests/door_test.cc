@@ -1,0 +1,201 @@
+// quote-door driven as a program: its exact output on a pipe, its options,
+// its homes and its errors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "door/screen.h"
+#include "tests/program.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using testing_support::Finished;
+using testing_support::Launch;
+using testing_support::TempDir;
+
+const std::string Door = QUOTE_DOOR_PATH;
+const std::string Spaces31(31, ' ');
+
+// Runs quote-door with these arguments, standard input from /dev/null.
+Finished door(std::vector<std::string> args, std::vector<std::string> env = {}) {
+  args.insert(args.begin(), Door);
+  return testing_support::run_program({.args = args, .input_from_dev_null = true, .env = env});
+}
+
+TEST(DoorOutput, ExactBytesWithColour) {
+  TempDir dir;
+  std::string path = dir.write("q.txt", "Be brief. -- Anon\n");
+  Finished run = door({"--color=always", "L", path});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "\x1b[1;37m  Be brief.\x1b[1;30m -- Anon\n\n" + Spaces31 +
+                         "\x1b[0;37m[ \x1b[0;31mPRESS ANY KEY\x1b[0;37m ]\n\x1b[0m");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(DoorOutput, ExactBytesWithoutColour) {
+  TempDir dir;
+  std::string path = dir.write("q.txt", "Be brief. -- Anon\r\n*\r\nSecond\r\n");
+  for (const char *mode : {"--color=never", "--color=auto"}) {  // auto: a pipe is no terminal
+    Finished run = door({mode, "--pick", "0", "L", path});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, "  Be brief. -- Anon\n\n" + Spaces31 + "[ PRESS ANY KEY ]\n") << mode;
+  }
+}
+
+TEST(DoorOutput, AnsiColoursOfThePcPalette) {
+  const char *expected[16] = {"0;30", "0;34", "0;32", "0;36", "0;31", "0;35", "0;33", "0;37",
+                              "1;30", "1;34", "1;32", "1;36", "1;31", "1;35", "1;33", "1;37"};
+  for (int color = 0; color < 16; ++color) {
+    EXPECT_EQ(door::ansi_color(static_cast<uint8_t>(color)),
+              std::string("\x1b[") + expected[color] + "m")
+        << color;
+  }
+}
+
+TEST(DoorOutput, PickChoosesTheQuoteModuloTheCount) {
+  TempDir dir;
+  std::string path = dir.write("q.txt", "zero\n*\none\n*\ntwo\n");
+  struct Case {
+    const char *pick;
+    const char *shown;
+  } cases[] = {{"0", "zero"}, {"2", "two"}, {"4", "one"}, {"2147483647", "one"}};
+  for (const auto &c : cases) {
+    Finished run = door({"--color=never", "--pick", c.pick, "L", path});
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), std::string("  ") + c.shown) << c.pick;
+  }
+}
+
+TEST(DoorOutput, Utf8ShowsCodePage437) {
+  TempDir dir;
+  std::string path = dir.write("q.txt", "caf\x82 \xb0\xdb \xe1\n");
+  Finished plain = door({"--color=never", "L", path});
+  EXPECT_EQ(plain.out.substr(0, plain.out.find('\n')), "  caf\x82 \xb0\xdb \xe1");
+  Finished utf8 = door({"--color=never", "--utf8", "L", path});
+  EXPECT_EQ(utf8.out.substr(0, utf8.out.find('\n')), "  caf\u00e9 \u2591\u2588 \u00df");
+}
+
+TEST(DoorKeys, OneByteOrTheEndOfInputEndsTheWait) {
+  TempDir dir;
+  std::string path = dir.write("q.txt", "A quote\n");
+  for (std::string input : {std::string(""), std::string("x"), std::string("xyz\n")}) {
+    Finished run = testing_support::run_program({.args = {Door, "--color=never", "L", path},
+                                                 .input = input,
+                                                 .limit = std::chrono::seconds(5)});
+    EXPECT_FALSE(run.timed_out) << "input \"" << input << "\"";
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(run.out.ends_with("[ PRESS ANY KEY ]\n"));
+  }
+}
+
+TEST(DoorHome, TheBundledQuotesByDefault) {
+  Finished run = door({"--color=never"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(run.out.starts_with("  ")) << run.out;
+  EXPECT_GT(run.out.size(), ("\n\n" + Spaces31 + "[ PRESS ANY KEY ]\n").size() + 2);
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(DoorHome, FindsQuotesDatWithoutRegardToCase) {
+  for (const char *name : {"QUOTES.DAT", "quotes.dat", "Quotes.Dat"}) {
+    TempDir dir;
+    dir.write(name, "Case does not matter\n");
+    Finished run = door({"--color=never", "--home", dir.path().string()});
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "  Case does not matter") << name;
+  }
+}
+
+TEST(DoorHome, WorksUnderADeepFolder) {
+  TempDir dir;
+  std::filesystem::path deep = dir.path();
+  while (deep.string().size() < 320) deep /= std::string(40, 'd');
+  std::filesystem::create_directories(deep);
+  std::filesystem::copy_file(dir.write("source", "From deep down\n"), deep / "quotes.dat");
+  Finished run = door({"--color=never", "--home", deep.string()});
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "  From deep down");
+}
+
+TEST(DoorHome, RelativePathArgumentWorksAsGiven) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "sub");
+  dir.write("sub/mine.txt", "Relative to here\n");
+  Finished run = testing_support::run_program({.args = {Door, "--color=never", "L", "sub/mine.txt"},
+                                               .input_from_dev_null = true,
+                                               .cwd = dir.path().string()});
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "  Relative to here");
+}
+
+TEST(DoorHome, MissingQuoteFileShowsThePromptAlone) {
+  Finished run = door({"--color=never", "L", "/nonexistent/quotes.txt"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "\n" + Spaces31 + "[ PRESS ANY KEY ]\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(DoorCommandLine, HelpAndVersion) {
+  Finished help = door({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("Usage: quote-door [OPTION]... [LABEL [PATH]]"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  Finished version = door({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_TRUE(version.out.starts_with("quote-door ")) << version.out;
+}
+
+TEST(DoorCommandLine, BadOptionsNameThemselvesAndExitTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    const char *named;
+  } cases[] = {
+      {{"--bogus"}, "'--bogus'"},
+      {{"-x"}, "'-x'"},
+      {{"--color=sometimes"}, "'sometimes'"},
+      {{"--color"}, "'--color' needs a value"},
+      {{"--pick", "-1"}, "'-1'"},
+      {{"--pick", "2147483648"}, "'2147483648'"},
+      {{"--pick=12abc"}, "'12abc'"},
+      {{"--pick"}, "'--pick' needs a value"},
+      {{"--help=yes"}, "'--help' takes no value"},
+      {{"--home", "/nonexistent/folder"}, "/nonexistent/folder"},
+      {{"--home="}, "'--home'"},
+      {{"one", "two", "three"}, "too many arguments"},
+  };
+  for (const auto &c : cases) {
+    Finished run = door(c.args);
+    std::string shown = c.args.empty() ? "" : c.args[0];
+    EXPECT_EQ(run.exit_code, 2) << shown;
+    EXPECT_EQ(run.out, "") << shown;
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--help"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+}
+
+TEST(DoorCommandLine, OptionsAfterDoubleDashAreOperands) {
+  TempDir dir;
+  std::string path = dir.write("q.txt", "Dashes\n");
+  Finished run = door({"--color=never", "--", "--label", path});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "  Dashes");
+}
+
+TEST(DoorCommandLine, ModulesThatCannotBeLoadedExitOne) {
+  struct Case {
+    std::string module;
+    const char *reason;
+  } cases[] = {
+      {WRONG_CONTRACT_PLUGIN_PATH, "built for host contract 2.0, but this host speaks 1.0"},
+      {NOT_A_PLUGIN_PATH, "exports no bbs_plugin_header"},
+      {"/nonexistent/module.so", "cannot load plug-in module /nonexistent/module.so"},
+  };
+  for (const auto &c : cases) {
+    Finished run = door({"--plugin", c.module});
+    EXPECT_EQ(run.exit_code, 1) << c.module;
+    EXPECT_EQ(run.out, "") << c.module;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+}
+
+}  // namespace

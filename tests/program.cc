@@ -1,0 +1,188 @@
+// Process launching for the tests of quote-door.
+#include "tests/program.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace testing_support {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// In the child: the environment, the folder, then the program.
+[[noreturn]] void exec_child(const Launch &launch) {
+  for (const std::string &entry : launch.env) {
+    size_t equals = entry.find('=');
+    if (equals == std::string::npos)
+      unsetenv(entry.c_str());
+    else
+      setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+  }
+  if (!launch.cwd.empty() && chdir(launch.cwd.c_str()) != 0) _exit(126);
+  std::vector<char *> argv;
+  for (const std::string &arg : launch.args) argv.push_back(const_cast<char *>(arg.c_str()));
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
+void record_status(int status, Finished &finished) {
+  if (WIFEXITED(status)) finished.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) finished.signal = WTERMSIG(status);
+}
+
+// Waits for the child until the deadline; kills it past that.
+void reap(pid_t child, Clock::time_point deadline, Finished &finished) {
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (Clock::now() > deadline) {
+      finished.timed_out = true;
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return;
+    }
+    usleep(2000);
+  }
+  record_status(status, finished);
+}
+
+}  // namespace
+
+Finished run_program(const Launch &launch) {
+  int in[2], out[2], err[2];
+  if (pipe(in) || pipe(out) || pipe(err)) std::abort();
+  pid_t child = fork();
+  if (child == 0) {
+    if (launch.input_from_dev_null) {
+      int null = open("/dev/null", O_RDONLY);
+      dup2(null, 0);
+    } else {
+      dup2(in[0], 0);
+    }
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    exec_child(launch);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  signal(SIGPIPE, SIG_IGN);
+
+  Finished finished;
+  Clock::time_point deadline = Clock::now() + launch.limit;
+  size_t written = 0;
+  int to_child = in[1];
+  if (launch.input.empty()) {
+    close(to_child);
+    to_child = -1;
+  }
+  pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {to_child, POLLOUT, 0}};
+  while ((fds[0].fd >= 0 || fds[1].fd >= 0) && Clock::now() < deadline) {
+    if (poll(fds, 3, 50) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !fds[i].revents) continue;
+      char buffer[65536];
+      ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0)
+        (i == 0 ? finished.out : finished.err).append(buffer, static_cast<size_t>(got));
+      else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+      }
+    }
+    if (fds[2].fd >= 0 && fds[2].revents) {
+      ssize_t sent = write(fds[2].fd, launch.input.data() + written, launch.input.size() - written);
+      if (sent > 0) written += static_cast<size_t>(sent);
+      if (sent <= 0 || written == launch.input.size()) {
+        close(fds[2].fd);
+        fds[2].fd = -1;
+      }
+    }
+  }
+  for (const pollfd &fd : fds)
+    if (fd.fd >= 0) close(fd.fd);
+  reap(child, deadline, finished);
+  return finished;
+}
+
+TerminalSession::TerminalSession(const Launch &launch) {
+  if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) std::abort();
+  tcgetattr(slave_, &at_start_);
+  child_ = fork();
+  if (child_ == 0) {
+    setsid();
+    ioctl(slave_, TIOCSCTTY, 0);
+    for (int fd = 0; fd < 3; ++fd) dup2(slave_, fd);
+    close(master_);
+    close(slave_);
+    exec_child(launch);
+  }
+}
+
+TerminalSession::~TerminalSession() {
+  if (child_ > 0 && waitpid(child_, nullptr, WNOHANG) == 0) {
+    kill(child_, SIGKILL);
+    waitpid(child_, nullptr, 0);
+  }
+  close(master_);
+  close(slave_);
+}
+
+void TerminalSession::read_available(std::chrono::milliseconds wait) {
+  pollfd ready = {master_, POLLIN, 0};
+  while (poll(&ready, 1, static_cast<int>(wait.count())) > 0) {
+    char buffer[4096];
+    ssize_t got = read(master_, buffer, sizeof buffer);
+    if (got <= 0) return;
+    screen_.append(buffer, static_cast<size_t>(got));
+    wait = std::chrono::milliseconds(0);
+  }
+}
+
+bool TerminalSession::wait_for(const std::string &text, std::chrono::milliseconds limit) {
+  Clock::time_point deadline = Clock::now() + limit;
+  while (screen_.find(text) == std::string::npos) {
+    if (Clock::now() > deadline) return false;
+    read_available(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+void TerminalSession::type(const std::string &keys) {
+  if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) std::abort();
+}
+
+void TerminalSession::send_signal(int signal) { kill(child_, signal); }
+
+Finished TerminalSession::finish(std::chrono::milliseconds limit) {
+  Finished finished;
+  reap(child_, Clock::now() + limit, finished);
+  child_ = -1;
+  read_available(std::chrono::milliseconds(0));
+  finished.out = screen_;
+  return finished;
+}
+
+termios TerminalSession::settings() const {
+  termios now{};
+  tcgetattr(slave_, &now);
+  return now;
+}
+
+bool same_settings(const termios &a, const termios &b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+}  // namespace testing_support
