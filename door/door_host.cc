@@ -16,9 +16,12 @@ void put_string(void *host, const char *text) { self(host).screen.put(text); }
 
 void set_color(void *host, uint8_t color) { self(host).screen.set_color(color); }
 
+// The terminal gives single keys before the prompt shows, so that no key
+// pressed as it appears is echoed.
 int wait_key(void *host) {
+  KeyWait wait(self(host).keyboard);
   self(host).screen.flush();
-  return wait_for_key(self(host).keyboard);
+  return wait.read_key();
 }
 
 // The label is the plug-in's name for itself in a BBS's logs; a door has none.

@@ -18,7 +18,7 @@ constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // The terminal as it was, for the signal handler.
 int SavedFd = -1;
 termios Saved;
-struct sigaction Previous[sizeof EndingSignals / sizeof EndingSignals[0]];
+struct sigaction Previous[std::size(EndingSignals)];
 
 // Puts the terminal back and ends the program by the same signal, so that
 // its parent sees how it ended.
@@ -30,20 +30,10 @@ void restore_and_reraise(int signal) {
   raise(signal);
 }
 
-int read_byte(int fd) {
-  unsigned char byte;
-  ssize_t got;
-  do {
-    got = read(fd, &byte, 1);
-  } while (got < 0 && errno == EINTR);
-  return got == 1 ? byte : -1;
-}
-
 }  // namespace
 
-int wait_for_key(int fd) {
-  if (tcgetattr(fd, &Saved) != 0) return read_byte(fd);
-
+KeyWait::KeyWait(int fd) : fd_(fd), terminal_(tcgetattr(fd, &Saved) == 0) {
+  if (!terminal_) return;
   SavedFd = fd;
   struct sigaction restore = {};
   restore.sa_handler = restore_and_reraise;
@@ -56,14 +46,24 @@ int wait_for_key(int fd) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   tcsetattr(fd, TCSANOW, &raw);
-  int key = read_byte(fd);
+}
+
+KeyWait::~KeyWait() {
+  if (!terminal_) return;
   // Flushing drops the rest of a key that sends several bytes, such as an
   // arrow, so that it does not reach the shell.
-  tcsetattr(fd, TCSAFLUSH, &Saved);
-
+  tcsetattr(fd_, TCSAFLUSH, &Saved);
   for (size_t i = 0; i < std::size(EndingSignals); ++i)
     sigaction(EndingSignals[i], &Previous[i], nullptr);
-  return key;
+}
+
+int KeyWait::read_key() {
+  unsigned char key;
+  ssize_t got;
+  do {
+    got = read(fd_, &key, 1);
+  } while (got < 0 && errno == EINTR);
+  return got == 1 ? key : -1;
 }
 
 }  // namespace door
