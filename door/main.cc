@@ -51,9 +51,10 @@ int main(int argc, char **argv) {
 
   std::string folder = door::program_folder();
   std::string home = options.home.empty() ? door::bundled_home(folder) : options.home;
-  std::error_code status;
-  if (!std::filesystem::is_directory(home, status))
-    return fail(program, "--home " + home + ": not a folder (see --help)", 2);
+  std::string home_folder = door::open_folder(home, error);
+  if (home_folder.empty() && !options.home.empty())
+    return fail(program, "--home " + home + ": " + error + " (see --help)", 2);
+  if (home_folder.empty()) return fail(program, "cannot open the quotes' folder " + home, 1);
 
   std::array<std::string, 128> utf8;
   if (options.utf8 && !door::cp437_to_utf8(utf8))
@@ -67,7 +68,7 @@ int main(int argc, char **argv) {
   signal(SIGPIPE, SIG_IGN);
   door::Screen screen(STDOUT_FILENO, wants_color(options.color), options.utf8 ? &utf8 : nullptr);
   door::DoorHost host(screen, STDIN_FILENO, options.pick);
-  host.drives['C' - 'A'] = std::filesystem::absolute(home).string();
+  host.drives['C' - 'A'] = home_folder;
   plugin.bind(host.table, static_cast<runtime::Runtime *>(&host), HomeDrive);
 
   std::vector<const char *> arguments = {argc > 0 ? argv[0] : "quote-door"};

@@ -115,6 +115,30 @@ Finished run_program(const Launch &launch) {
   return finished;
 }
 
+pid_t start_program(const Launch &launch, const std::string &out_file,
+                    const std::string &err_file) {
+  pid_t child = fork();
+  if (child == 0) {
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    for (int fd : {in, out, err})
+      if (fd > 2) close(fd);
+    exec_child(launch);
+  }
+  return child;
+}
+
+Finished wait_program(pid_t child, Clock::time_point deadline) {
+  Finished finished;
+  if (child > 0) reap(child, deadline, finished);  // not -1, which would reap any child
+  return finished;
+}
+
 TerminalSession::TerminalSession(const Launch &launch) {
   if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) std::abort();
   tcgetattr(slave_, &at_start_);

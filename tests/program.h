@@ -33,6 +33,15 @@ struct Launch {
 // that outlives the limit is killed and reported as timed out.
 Finished run_program(const Launch &launch);
 
+// Starts a program without waiting for it, its standard input from /dev/null
+// (Launch::input and Launch::limit are not used) and its standard output and
+// error written to files, so that many can run at once without the test
+// draining their pipes. Gives -1 when the system can start no more.
+pid_t start_program(const Launch &launch, const std::string &out_file, const std::string &err_file);
+// Waits for a started program; one still running at the deadline is killed
+// and reported as timed out. Its output is in its files.
+Finished wait_program(pid_t child, std::chrono::steady_clock::time_point deadline);
+
 // A program on a pseudo-terminal that the test types into. The test keeps
 // the terminal's other side open, so its settings can be read at any time.
 class TerminalSession {
