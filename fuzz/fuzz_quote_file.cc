@@ -1,0 +1,196 @@
+// Fuzzes the quote file: any bytes as the file, with any random value and clock.
+//
+// The input is the random value (4 bytes, little-endian), the time (4 bytes,
+// likewise) and then the quote file itself. Besides the screen's layout and
+// colours, the words shown are checked against a reading of the file made
+// here, apart from the plug-in's.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/checks.h"
+#include "host/host_calls.h"
+#include "quotes/quote_file.h"
+#include "recording_host/recording_host.h"
+
+namespace {
+
+using fuzz_checks::require_none;
+using recording::Event;
+
+constexpr size_t Width = 78;  // the indent and 76 columns
+
+// One file for the whole process, rewritten for each input: making a new one
+// each time would cost more than the run it serves. It is unlinked at once and
+// named through /proc, so that no end of the process, a crash or a kill
+// included, leaves it behind.
+class QuoteFile {
+ public:
+  QuoteFile() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quote-fuzz-XXXXXX").string();
+    fd_ = mkstemp(pattern.data());
+    if (fd_ < 0) require_none("cannot make the temporary quote file");
+    unlink(pattern.c_str());
+    path_ = "/proc/self/fd/" + std::to_string(fd_);
+  }
+  const std::string &path() const { return path_; }
+
+  // Writes before it truncates: on ext4, truncating to nothing makes the next
+  // close of the file, here the host's, wait for the disk.
+  void write(const uint8_t *data, size_t size) {
+    for (size_t done = 0; done < size;) {
+      ssize_t wrote = pwrite(fd_, data + done, size - done, static_cast<off_t>(done));
+      if (wrote <= 0) require_none("cannot write the quote file");
+      done += static_cast<size_t>(wrote);
+    }
+    if (ftruncate(fd_, static_cast<off_t>(size)) != 0) require_none("cannot cut the quote file");
+  }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+// Takes 4 bytes from the front of the input; missing ones count as 0.
+int32_t take_int32(const uint8_t *&data, size_t &size) {
+  uint32_t value = 0;
+  for (int i = 0; i < 4 && size > 0; ++i, ++data, --size) value |= uint32_t{*data} << (8 * i);
+  return static_cast<int32_t>(value);
+}
+
+// The quote file, and nothing else, is opened once, and opens.
+const char *opened_fault(const recording::RecordingHost &host, const std::string &path) {
+  int opens = 0;
+  for (const Event &event : host.events()) {
+    if (event.kind != Event::Open) continue;
+    if (event.text != path) return "a file other than the quote file was opened";
+    if (event.value != 1) return "the quote file did not open";
+    ++opens;
+  }
+  return opens == 1 ? nullptr : "the quote file was not opened exactly once";
+}
+
+// The quote is what the screen shows before the prompt: lines under a
+// two-space indent, no wider than Width unless one word fills it, in bright
+// white first and in dark grey at most once, for the attribution.
+const char *shown_fault(const recording::RecordingHost &host) {
+  const auto &events = host.events();
+  std::string screen = host.screen();
+  std::string_view quote(screen);
+  quote.remove_suffix(fuzz_checks::Prompt.size());
+
+  auto is_shown = [](const Event &event) {
+    return event.kind == Event::Char || event.kind == Event::Color;
+  };
+  auto first = std::find_if(events.begin(), events.end(), is_shown);
+  if (!quote.empty() && *first != Event{Event::Color, 15})
+    return "the quote does not start in colour 15";
+  auto is_grey = [](const Event &event) { return event == Event{Event::Color, 8}; };
+  if (std::count_if(events.begin(), events.end(), is_grey) > 1)
+    return "colour 8 was set more than once";
+
+  if (!quote.empty() && !quote.ends_with('\n')) return "the quote does not end its last line";
+  while (!quote.empty()) {
+    std::string_view line = quote.substr(0, quote.find('\n'));
+    quote.remove_prefix(line.size() + 1);
+    if (!line.starts_with("  ")) return "a line of the quote lacks its indent";
+    if (line.size() > Width && line.find(' ', 2) != std::string_view::npos)
+      return "a line of several words is wider than 78 columns";
+  }
+  return nullptr;
+}
+
+// The quote the plug-in must leave in its buffer, read afresh from the rules of
+// the quote file and of read_line, which hands a line longer than
+// LineBufferSize - 1 over in pieces, each of them a line of its own. Empty
+// when the file holds no quote.
+std::string expected_quote(std::string_view file, int32_t random) {
+  std::vector<std::vector<std::string_view>> quotes;
+  bool in_quote = false;
+  while (!file.empty()) {
+    std::string_view line = file.substr(0, LineBufferSize - 1);
+    line = line.substr(0, std::min(line.find('\n'), line.size() - 1) + 1);
+    file.remove_prefix(line.size());
+    line = line.substr(0, line.find_first_of(std::string_view("\0\n\r", 3)));
+    size_t star = line.find_first_not_of(' ');
+    if (star != std::string_view::npos && line[star] == '*' &&
+        line.find_first_not_of(' ', star + 1) == std::string_view::npos) {
+      in_quote = false;
+    } else if (!line.empty()) {
+      if (!in_quote) quotes.emplace_back();
+      quotes.back().push_back(line);
+      in_quote = true;
+    }
+  }
+  if (quotes.empty()) return "";
+
+  auto count = static_cast<long long>(quotes.size());
+  long long chosen = (random % count + count) % count;
+  std::string text;
+  for (std::string_view line : quotes[chosen]) {
+    if (text.size() + line.size() + 2 >= QuoteBufferSize) continue;
+    if (!text.empty()) text += ' ';
+    text += line;
+  }
+  return text;
+}
+
+// The words of text, which spaces and line ends separate, joined by single spaces.
+std::string words_of(std::string_view text) {
+  std::string words;
+  size_t start = 0;
+  while ((start = text.find_first_not_of(" \n", start)) != std::string_view::npos) {
+    size_t end = std::min(text.find_first_of(" \n", start), text.size());
+    if (!words.empty()) words += ' ';
+    words += text.substr(start, end - start);
+    start = end;
+  }
+  return words;
+}
+
+// Only a file with a quote draws, seeded from the clock; its quote is shown,
+// word for word.
+const char *quote_fault(const recording::RecordingHost &host, const std::string &expected,
+                        int32_t time) {
+  std::string screen = host.screen();
+  std::string_view quote(screen);
+  quote.remove_suffix(fuzz_checks::Prompt.size());
+  std::vector<uint16_t> seeds;
+  if (!expected.empty()) seeds.push_back(static_cast<uint16_t>(time));
+  if (host.seeds() != seeds) return "the generator was not seeded once from the clock per draw";
+  if (quote.empty() != expected.empty())
+    return "a quote was shown for a file without one, or none for one with";
+  if (words_of(quote) != words_of(expected))
+    return "the words shown are not those of the chosen quote";
+  return nullptr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  static QuoteFile file;
+  int32_t random = take_int32(data, size);
+  int32_t time = take_int32(data, size);
+  file.write(data, size);
+  std::string expected = expected_quote({reinterpret_cast<const char *>(data), size}, random);
+
+  recording::RecordingHost host;
+  std::string error;
+  if (!host.adopt(&bbs_plugin_header, error)) require_none("the plug-in's header was refused");
+  host.fix_random(random);
+  host.fix_time(time);
+  int result = host.run({"QUOTE", "L", file.path()});
+
+  require_none(fuzz_checks::run_fault(host, result));
+  require_none(opened_fault(host, file.path()));
+  require_none(shown_fault(host));
+  require_none(quote_fault(host, expected, time));
+  return 0;
+}
