@@ -3,6 +3,8 @@
 // "*"; empty lines are ignored everywhere.
 #include "quotes/quote_file.h"
 
+#include <cstdint>
+
 #include "host/host_calls.h"
 
 char QuoteBuffer[QuoteBufferSize];
@@ -15,14 +17,73 @@ void strip_line_end(char *line) {
   if (const char *end = find_char(line, '\r')) line[end - line] = '\0';
 }
 
-// 1 for spaces, one "*" and spaces, nothing else; only character 32 is a space.
-int is_separator_line(const char *line) {
-  while (*line == ' ') ++line;
-  if (*line != '*') return 0;
-  ++line;
-  while (*line == ' ') ++line;
-  return *line == '\0';
+// What a line is once its line end is cut (see strip_line_end). Spaced is a
+// line that its first two characters do not settle.
+enum class LineKind : uint8_t { Empty, Separator, Text, Spaced };
+
+// Cutting the line end leaves the line up to its first NUL, LF or CR, so one
+// of them at a position ends the cut line there.
+constexpr bool ends_cut_line(char c) { return c == '\0' || c == '\n' || c == '\r'; }
+
+// The kind of a line as read, line end and all: the same as cutting its line
+// end and looking at what is left, but a text line is known from its first
+// characters, so that most lines are not scanned to their end.
+LineKind kind_of_spaced(const char *line) {
+  const char *at = line;
+  while (*at == ' ') ++at;
+  if (*at == '*') {
+    ++at;
+    while (*at == ' ') ++at;
+    return ends_cut_line(*at) ? LineKind::Separator : LineKind::Text;
+  }
+  // Only character 32 is a space; a line of spaces alone is text.
+  return at == line && ends_cut_line(*at) ? LineKind::Empty : LineKind::Text;
 }
+
+// What a character means to the kind of the line that it starts.
+enum ByteClass : uint8_t { Other, End, Star, Space };
+
+constexpr ByteClass class_of(char c) {
+  return c == '*' ? Star : c == ' ' ? Space : ends_cut_line(c) ? End : Other;
+}
+
+struct ByteClasses {
+  uint8_t of[256] = {};
+  constexpr ByteClasses() {
+    for (int c = 0; c < 256; ++c) of[c] = class_of(static_cast<char>(c));
+  }
+};
+constexpr ByteClasses Classes;
+
+// The kind of a line by the classes of its first two characters.
+constexpr LineKind KindByClasses[4][4] = {
+    // second: Other, End, Star, Space
+    {LineKind::Text, LineKind::Text, LineKind::Text, LineKind::Text},
+    {LineKind::Empty, LineKind::Empty, LineKind::Empty, LineKind::Empty},
+    {LineKind::Text, LineKind::Separator, LineKind::Text, LineKind::Spaced},
+    {LineKind::Spaced, LineKind::Spaced, LineKind::Spaced, LineKind::Spaced},
+};
+
+// kind_of_spaced, by a look-up for nearly all lines: which lines are
+// separators follows no pattern that the processor could guess, so a branch
+// on it would often go the wrong way. A line as read holds at least one
+// character, so line[1] is there.
+LineKind kind_of(const char *line) {
+  LineKind kind = KindByClasses[Classes.of[static_cast<unsigned char>(line[0])]]
+                               [Classes.of[static_cast<unsigned char>(line[1])]];
+  return kind == LineKind::Spaced ? kind_of_spaced(line) : kind;
+}
+
+// Follows the quotes, line by line, without branches, for the same reason.
+struct QuoteTracker {
+  long long ended = 0;  // quotes closed by a separator so far
+  bool in_quote = false;
+
+  void take(LineKind kind) {
+    ended += (kind == LineKind::Separator) & in_quote;
+    in_quote = (kind == LineKind::Text) | (in_quote & (kind == LineKind::Empty));
+  }
+};
 
 // Appends a text line after a single space, when the result leaves room for
 // the NUL; a line that does not fit is left out whole. Held is the length of
@@ -41,39 +102,29 @@ void append_line(const char *line, size_t &held) {
 // Counts the quotes from the current position to the end of the file. The
 // count is as wide as any file can need.
 long long count_quotes(char *line, host_file *file) {
-  long long count = 0;
-  bool in_quote = false;
-  while (read_line(line, LineBufferSize, file)) {
-    strip_line_end(line);
-    if (is_separator_line(line)) {
-      if (in_quote) ++count;
-      in_quote = false;
-    } else if (line[0] != '\0') {
-      in_quote = true;
-    }
-  }
-  return in_quote ? count + 1 : count;
+  QuoteTracker quotes;
+  while (read_line(line, LineBufferSize, file)) quotes.take(kind_of(line));
+  return quotes.ended + quotes.in_quote;
 }
 
 // Collects quote number chosen (from 0) into QuoteBuffer. Stops early only on
-// the separator after it; at the end of the file the last quote is held.
+// the separator after it; the last quote ends at the end of the file. Only the
+// chosen quote's lines are cut and joined: the quotes before it are only
+// counted, which spares copying every line of the file.
 void collect_quote(char *line, host_file *file, long long chosen) {
-  long long index = 0;
-  bool in_quote = false;
+  QuoteTracker quotes;
   size_t held = 0;
   QuoteBuffer[0] = '\0';
   while (read_line(line, LineBufferSize, file)) {
-    strip_line_end(line);
-    if (is_separator_line(line)) {
-      if (in_quote && index == chosen) return;
-      if (in_quote) ++index;
-      in_quote = false;
-      QuoteBuffer[0] = '\0';
-      held = 0;
-    } else if (line[0] != '\0') {
-      append_line(line, held);
-      in_quote = true;
+    LineKind kind = kind_of(line);
+    if (quotes.ended == chosen) {
+      if (kind == LineKind::Separator && quotes.in_quote) return;
+      if (kind == LineKind::Text) {
+        strip_line_end(line);
+        append_line(line, held);
+      }
     }
+    quotes.take(kind);
   }
 }
 

@@ -43,7 +43,7 @@ RecordingHost::RecordingHost() {
   install<HOST_CLOSE_FILE>(table_, close_file);
   install<HOST_PUT_CHAR>(table_, put_char);
   install<HOST_PUT_STRING>(table_, put_string);
-  install<HOST_REWIND_FILE>(table_, runtime::rewind_file);
+  install<HOST_REWIND_FILE>(table_, rewind_file);
   install<HOST_NEXT_RANDOM>(table_, next_random);
   install<HOST_SEED_RANDOM>(table_, seed_random);
   install<HOST_COPY_STRING>(table_, runtime::copy_string);
@@ -93,6 +93,11 @@ void RecordingHost::close_file(void *host, host_file *file) {
     return;
   }
   runtime::close_file(host, file);
+}
+
+void RecordingHost::rewind_file(void *host, host_file *file) {
+  if (self(host).on_rewind_) self(host).on_rewind_();
+  runtime::rewind_file(host, file);
 }
 
 void RecordingHost::put_char(void *host, uint16_t c) {

@@ -6,6 +6,7 @@
 #define RECORDING_HOST_RECORDING_HOST_H
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -41,6 +42,8 @@ class RecordingHost : public runtime::Runtime {
   // What current_time and next_random return from now on.
   void fix_time(int64_t time) { time_ = time; }
   void fix_random(int32_t value) { random_ = value; }
+  // Runs before every rewind_file, as something else might change the file then.
+  void on_rewind(std::function<void()> action) { on_rewind_ = std::move(action); }
 
   // Calls the entry with args as argv, argc being their number.
   int run(const std::vector<std::string> &args);
@@ -65,6 +68,7 @@ class RecordingHost : public runtime::Runtime {
  private:
   static host_file *open_file(void *host, const char *path, const char *mode);
   static void close_file(void *host, host_file *file);
+  static void rewind_file(void *host, host_file *file);
   static void put_char(void *host, uint16_t c);
   static void put_string(void *host, const char *text);
   static void set_color(void *host, uint8_t color);
@@ -79,6 +83,7 @@ class RecordingHost : public runtime::Runtime {
   std::string directory_;
   std::optional<int64_t> time_;
   std::optional<int32_t> random_;
+  std::function<void()> on_rewind_;
   std::vector<Event> events_;
   std::vector<uint16_t> seeds_;
   std::set<host_file *> open_;

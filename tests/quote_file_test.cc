@@ -127,6 +127,29 @@ TEST_F(QuoteFileTest, UnfixedGeneratorStillPicksAQuote) {
   EXPECT_TRUE(words == "a" || words == "b" || words == "c") << words;
 }
 
+// The file may change between the count and the collection; what shows is
+// then the chosen quote of the file as it is read the second time, or none.
+TEST_F(QuoteFileTest, FileChangedBetweenTheTwoReadings) {
+  struct Case {
+    const char *then;
+    const char *shown;
+  } cases[] = {
+      {"x\n*\ny\n*\nz\n", "z"},
+      {"x\n*\ny\n*\nz and more\n*\nw\n", "z and more"},
+      {"x\n*\ny\n", ""},  // the chosen quote is gone: no other is shown in its place
+      {"", ""},
+  };
+  for (const auto &c : cases) {
+    host.clear();
+    std::string path = dir.write("changing.txt", "a\n*\nb\n*\nc\n");
+    host.on_rewind([&] { dir.write("changing.txt", c.then); });
+    host.fix_random(2);
+    host.run({"QUOTE", "L", path});
+    EXPECT_EQ(shown_words(host), c.shown) << c.then;
+    EXPECT_EQ(host.open_files(), 0u);
+  }
+}
+
 // Counters wide enough for any file: 16-bit ones would wrap past 32,767.
 TEST_F(QuoteFileTest, SeventyThousandQuotesAreAllReachable) {
   std::string file;

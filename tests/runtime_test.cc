@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,47 @@ TEST(ReadLine, LinesAcrossReadAheadBoundaries) {
     expected.push_back(line);
   }
   EXPECT_EQ(read_lines(dir.write("f", content)), expected);
+}
+
+// What fgets, which read_line stands in for, returns for a file, as C strings.
+std::vector<std::string> fgets_lines(const std::string &path, int size) {
+  std::vector<std::string> lines;
+  FILE *file = std::fopen(path.c_str(), "r");
+  std::vector<char> buffer(size);
+  while (std::fgets(buffer.data(), size, file)) lines.push_back(buffer.data());
+  std::fclose(file);
+  return lines;
+}
+
+// Lines of lengths about the sizes that matter to the host: its moves of short
+// lines, the plug-in's 300-byte buffer, and its 64 KiB read-ahead.
+TEST(ReadLine, AgreesWithFgets) {
+  std::mt19937 generator(20261220);
+  const size_t lengths[] = {0, 1, 2, 126, 127, 128, 129, 130, 297, 298, 299, 300, 301, 1000};
+  std::string mixed;
+  while (mixed.size() < 3 * 65536) {
+    size_t length = lengths[generator() % std::size(lengths)];
+    std::string line(length, static_cast<char>('a' + generator() % 26));
+    if (length > 2 && generator() % 4 == 0) line[length / 2] = '\r';
+    mixed += line + "\n";
+  }
+  const std::string files[] = {
+      mixed,
+      mixed.substr(0, mixed.size() - 1),  // no line end at the end
+      std::string(65535, 'x') + "\ny\n",  // a line feed at the last byte of a read
+      std::string(65536, 'x') + "\ny\n",  // and at the first of the next
+      std::string(200000, '\n'),
+      std::string(70000, 'z'),  // more than a read without a line feed
+      std::string("a\0b\n\0\n\0", 7),
+  };
+  TempDir dir;
+  for (size_t f = 0; f < std::size(files); ++f) {
+    std::string path = dir.write("f" + std::to_string(f), files[f]);
+    for (int size : {2, 3, 127, 128, 129, 130, 300}) {
+      EXPECT_EQ(read_lines(path, size), fgets_lines(path, size))
+          << "file " << f << ", size " << size;
+    }
+  }
 }
 
 TEST(ReadLine, NulByteEndsTheStringButNotTheLine) {
