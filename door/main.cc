@@ -60,15 +60,16 @@ int main(int argc, char **argv) {
   if (options.utf8 && !door::cp437_to_utf8(utf8))
     return fail(program, "--utf8: this system's iconv cannot convert code page 437", 1);
 
+  // The host outlives the module, whose terminate hook may still call it.
+  door::Screen screen(STDOUT_FILENO, wants_color(options.color), options.utf8 ? &utf8 : nullptr);
+  door::DoorHost host(screen, STDIN_FILENO, options.pick);
+  host.drives['C' - 'A'] = home_folder;
   runtime::Plugin plugin;
   if (!plugin.load(options.plugin.empty() ? door::bundled_plugin(folder) : options.plugin, error))
     return fail(program, error, 1);
 
   // A caller who hangs up ends the output, not the program.
   signal(SIGPIPE, SIG_IGN);
-  door::Screen screen(STDOUT_FILENO, wants_color(options.color), options.utf8 ? &utf8 : nullptr);
-  door::DoorHost host(screen, STDIN_FILENO, options.pick);
-  host.drives['C' - 'A'] = home_folder;
   plugin.bind(host.table, static_cast<runtime::Runtime *>(&host), HomeDrive);
 
   std::vector<const char *> arguments = {argc > 0 ? argv[0] : "quote-door"};

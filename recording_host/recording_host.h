@@ -79,7 +79,6 @@ class RecordingHost : public runtime::Runtime {
   static int32_t next_random(void *host);
 
   host_service table_[HOST_SERVICE_COUNT] = {};
-  runtime::Plugin plugin_;
   std::string directory_;
   std::optional<int64_t> time_;
   std::optional<int32_t> random_;
@@ -88,6 +87,8 @@ class RecordingHost : public runtime::Runtime {
   std::vector<uint16_t> seeds_;
   std::set<host_file *> open_;
   int stray_closes_ = 0;
+  // Last, so that the module's terminate hook runs while the rest is still there.
+  runtime::Plugin plugin_;
 };
 
 }  // namespace recording
