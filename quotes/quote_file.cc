@@ -25,19 +25,22 @@ enum class LineKind : uint8_t { Empty, Separator, Text, Spaced };
 // of them at a position ends the cut line there.
 constexpr bool ends_cut_line(char c) { return c == '\0' || c == '\n' || c == '\r'; }
 
+// 1 for spaces, one "*" and spaces, nothing else before the line end; only
+// character 32 is a space. The line may still hold its line end.
+int is_separator_line(const char *line) {
+  while (*line == ' ') ++line;
+  if (*line != '*') return 0;
+  ++line;
+  while (*line == ' ') ++line;
+  return ends_cut_line(*line);
+}
+
 // The kind of a line as read, line end and all: the same as cutting its line
-// end and looking at what is left, but a text line is known from its first
-// characters, so that most lines are not scanned to their end.
+// end and looking at what is left, without scanning most lines to their end.
+// A line of spaces alone is text.
 LineKind kind_of_spaced(const char *line) {
-  const char *at = line;
-  while (*at == ' ') ++at;
-  if (*at == '*') {
-    ++at;
-    while (*at == ' ') ++at;
-    return ends_cut_line(*at) ? LineKind::Separator : LineKind::Text;
-  }
-  // Only character 32 is a space; a line of spaces alone is text.
-  return at == line && ends_cut_line(*at) ? LineKind::Empty : LineKind::Text;
+  if (is_separator_line(line)) return LineKind::Separator;
+  return ends_cut_line(line[0]) ? LineKind::Empty : LineKind::Text;
 }
 
 // What a character means to the kind of the line that it starts.
