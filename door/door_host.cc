@@ -35,20 +35,10 @@ int32_t next_random(void *host) {
 
 DoorHost::DoorHost(Screen &shown_on, int keys_from, std::optional<int32_t> picked)
     : screen(shown_on), keyboard(keys_from), pick(picked) {
-  install<HOST_OPEN_FILE>(table, runtime::open_file);
-  install<HOST_READ_LINE>(table, runtime::read_line);
-  install<HOST_CLOSE_FILE>(table, runtime::close_file);
+  runtime::install_runtime_services(table);
   install<HOST_PUT_CHAR>(table, put_char);
   install<HOST_PUT_STRING>(table, put_string);
-  install<HOST_REWIND_FILE>(table, runtime::rewind_file);
   install<HOST_NEXT_RANDOM>(table, next_random);
-  install<HOST_SEED_RANDOM>(table, runtime::seed_random);
-  install<HOST_COPY_STRING>(table, runtime::copy_string);
-  install<HOST_APPEND_STRING>(table, runtime::append_string);
-  install<HOST_FIND_CHAR>(table, runtime::find_char);
-  install<HOST_FIND_SUBSTRING>(table, runtime::find_substring);
-  install<HOST_STRING_LENGTH>(table, runtime::string_length);
-  install<HOST_CURRENT_TIME>(table, runtime::current_time);
   install<HOST_REPORT_LABEL>(table, report_label);
   install<HOST_WAIT_KEY>(table, wait_key);
   install<HOST_SET_COLOR>(table, set_color);

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "door/screen.h"
-#include "host/runtime.h"
+#include "runtime/runtime.h"
 
 namespace door {
 
@@ -16,7 +16,7 @@ struct DoorHost : runtime::Runtime {
   Screen &screen;
   int keyboard;                 // the descriptor the key comes from
   std::optional<int32_t> pick;  // what next_random returns, when set
-  host_service table[HOST_SERVICE_COUNT] = {};
+  host_service table[HOST_SERVICE_COUNT];
 };
 
 }  // namespace door

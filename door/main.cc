@@ -12,7 +12,7 @@
 #include "door/door_host.h"
 #include "door/locate.h"
 #include "door/options.h"
-#include "host/plugin_loader.h"
+#include "runtime/plugin_loader.h"
 
 namespace {
 

@@ -5,6 +5,26 @@
 
 #include "host/host_services.h"
 
+// Every service of the contract, by number and type, in number order.
+#define HOST_SERVICES(X)                         \
+  X(HOST_OPEN_FILE, host_open_file_fn)           \
+  X(HOST_READ_LINE, host_read_line_fn)           \
+  X(HOST_CLOSE_FILE, host_close_file_fn)         \
+  X(HOST_PUT_CHAR, host_put_char_fn)             \
+  X(HOST_PUT_STRING, host_put_string_fn)         \
+  X(HOST_REWIND_FILE, host_rewind_file_fn)       \
+  X(HOST_NEXT_RANDOM, host_next_random_fn)       \
+  X(HOST_SEED_RANDOM, host_seed_random_fn)       \
+  X(HOST_COPY_STRING, host_copy_string_fn)       \
+  X(HOST_APPEND_STRING, host_append_string_fn)   \
+  X(HOST_FIND_CHAR, host_find_char_fn)           \
+  X(HOST_FIND_SUBSTRING, host_find_substring_fn) \
+  X(HOST_STRING_LENGTH, host_string_length_fn)   \
+  X(HOST_CURRENT_TIME, host_current_time_fn)     \
+  X(HOST_REPORT_LABEL, host_report_label_fn)     \
+  X(HOST_WAIT_KEY, host_wait_key_fn)             \
+  X(HOST_SET_COLOR, host_set_color_fn)
+
 template <int Number>
 struct service_type;
 
@@ -12,27 +32,14 @@ struct service_type;
   template <>                    \
   struct service_type<number> {  \
     using type = fn;             \
-  }
-
-SERVICE_TYPE(HOST_OPEN_FILE, host_open_file_fn);
-SERVICE_TYPE(HOST_READ_LINE, host_read_line_fn);
-SERVICE_TYPE(HOST_CLOSE_FILE, host_close_file_fn);
-SERVICE_TYPE(HOST_PUT_CHAR, host_put_char_fn);
-SERVICE_TYPE(HOST_PUT_STRING, host_put_string_fn);
-SERVICE_TYPE(HOST_REWIND_FILE, host_rewind_file_fn);
-SERVICE_TYPE(HOST_NEXT_RANDOM, host_next_random_fn);
-SERVICE_TYPE(HOST_SEED_RANDOM, host_seed_random_fn);
-SERVICE_TYPE(HOST_COPY_STRING, host_copy_string_fn);
-SERVICE_TYPE(HOST_APPEND_STRING, host_append_string_fn);
-SERVICE_TYPE(HOST_FIND_CHAR, host_find_char_fn);
-SERVICE_TYPE(HOST_FIND_SUBSTRING, host_find_substring_fn);
-SERVICE_TYPE(HOST_STRING_LENGTH, host_string_length_fn);
-SERVICE_TYPE(HOST_CURRENT_TIME, host_current_time_fn);
-SERVICE_TYPE(HOST_REPORT_LABEL, host_report_label_fn);
-SERVICE_TYPE(HOST_WAIT_KEY, host_wait_key_fn);
-SERVICE_TYPE(HOST_SET_COLOR, host_set_color_fn);
-
+  };
+HOST_SERVICES(SERVICE_TYPE)
 #undef SERVICE_TYPE
+
+// The numbers of the services the contract lists; every host fills them all.
+#define SERVICE_NUMBER(number, fn) number,
+inline constexpr int ContractServices[] = {HOST_SERVICES(SERVICE_NUMBER)};
+#undef SERVICE_NUMBER
 
 // Puts a service into a host's table under its number.
 template <int Number>

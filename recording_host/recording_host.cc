@@ -38,19 +38,14 @@ void PrintTo(const Event &event, std::ostream *out) {
 }
 
 RecordingHost::RecordingHost() {
+  runtime::install_runtime_services(table_);
   install<HOST_OPEN_FILE>(table_, open_file);
-  install<HOST_READ_LINE>(table_, runtime::read_line);
   install<HOST_CLOSE_FILE>(table_, close_file);
   install<HOST_PUT_CHAR>(table_, put_char);
   install<HOST_PUT_STRING>(table_, put_string);
   install<HOST_REWIND_FILE>(table_, rewind_file);
   install<HOST_NEXT_RANDOM>(table_, next_random);
   install<HOST_SEED_RANDOM>(table_, seed_random);
-  install<HOST_COPY_STRING>(table_, runtime::copy_string);
-  install<HOST_APPEND_STRING>(table_, runtime::append_string);
-  install<HOST_FIND_CHAR>(table_, runtime::find_char);
-  install<HOST_FIND_SUBSTRING>(table_, runtime::find_substring);
-  install<HOST_STRING_LENGTH>(table_, runtime::string_length);
   install<HOST_CURRENT_TIME>(table_, current_time);
   install<HOST_REPORT_LABEL>(table_, report_label);
   install<HOST_WAIT_KEY>(table_, wait_key);

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/plugin_loader.h"
-#include "host/runtime.h"
+#include "runtime/plugin_loader.h"
+#include "runtime/runtime.h"
 
 namespace recording {
 
@@ -56,6 +56,7 @@ class RecordingHost : public runtime::Runtime {
     seeds_.clear();
   }
 
+  const host_service *table() const { return table_; }
   const std::vector<Event> &events() const { return events_; }
   // The text the caller saw, without its colours.
   std::string screen() const;
@@ -78,7 +79,7 @@ class RecordingHost : public runtime::Runtime {
   static void seed_random(void *host, uint16_t seed);
   static int32_t next_random(void *host);
 
-  host_service table_[HOST_SERVICE_COUNT] = {};
+  host_service table_[HOST_SERVICE_COUNT];
   std::string directory_;
   std::optional<int64_t> time_;
   std::optional<int32_t> random_;

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "host/plugin_loader.h"
+#include "runtime/plugin_loader.h"
 
 extern "C" int host_header_compiles_as_c(void);
 

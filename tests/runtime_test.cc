@@ -1,5 +1,5 @@
 // The hosts' shared runtime services: files read in lines, random numbers, DOS paths.
-#include "host/runtime.h"
+#include "runtime/runtime.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,14 +1,17 @@
 // The runtime services that every host shares: files, the clock, random
 // numbers and strings. A host's data derives from Runtime and is handed to
 // the plug-in as a Runtime pointer, which every service receives back.
-#ifndef HOST_RUNTIME_H
-#define HOST_RUNTIME_H
+#ifndef RUNTIME_RUNTIME_H
+#define RUNTIME_RUNTIME_H
+
+#include "runtime/host_side.h"
 
 #include <random>
 #include <string>
 
-#include "host/dos_path.h"
 #include "host/host_services.h"
+#include "runtime/dos_path.h"
+#include "runtime/line_reader.h"
 
 namespace runtime {
 
@@ -18,15 +21,14 @@ struct Runtime {
   std::mt19937 generator;
 };
 
-// Opens a regular file for reading; a folder, a device, a FIFO or a socket
-// gives null, since the plug-in reads its file twice. The path is a DOS path
-// resolved through Runtime::drives (see resolve_dos_path). A mode that asks
-// to write gives null.
-host_file *open_file(void *host, const char *path, const char *mode);
-// As fgets: at most size - 1 characters, up to and including a line feed.
-char *read_line(void *host, char *buffer, int size, host_file *file);
-void close_file(void *host, host_file *file);
-void rewind_file(void *host, host_file *file);
+// Fills the whole table: the shared services below under their numbers, and
+// every other slot with a service that says on stderr which number the module
+// called and ends the program with status 1. A host then installs its own
+// services (the screen, the keyboard, the label) over these.
+void install_runtime_services(host_service *table);
+// Whether a host's table holds a service of its own, or of the runtime's, at
+// this number: false for a slot left as install_runtime_services filled it.
+bool offers(const host_service *table, int number);
 
 int64_t current_time(void *host, int64_t *when);
 void seed_random(void *host, uint16_t seed);

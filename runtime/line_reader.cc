@@ -1,5 +1,16 @@
-// The shared runtime services of the hosts.
-#include "host/runtime.h"
+// read_line, tuned: the plug-in reads every line of its file twice, so the
+// cost of a run on a large file is the cost per line here.
+//
+// Two measured tricks, against a plain read_line that memchr's each line out
+// of a 64 KiB read-ahead (figures from bench/run.sh, last quote of a 1 GiB
+// file of 47-character lines, against wc -l on the same file):
+// - the line feeds of each read are listed in one SSE2 pass: 7.65x -> 3.86x
+//   wc -l. A search per line costs a call, and cannot start before the line
+//   before it was found;
+// - a line of up to 128 bytes that lies whole in the buffer is copied by one
+//   fixed-size move: memcpy would branch on a length that varies from line to
+//   line beyond what the processor can guess.
+#include "runtime/line_reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +22,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
+#include <new>
+
+#include "runtime/runtime.h"
 
 namespace {
 
@@ -21,20 +34,17 @@ constexpr size_t ReadAhead = 64 * 1024;
 // ordinary lines holds no more.
 constexpr size_t Block = 64;
 constexpr size_t FeedsListedFreely = 4;
-// A line this short is copied in moves of this fixed size, whatever its
-// length: a call to memcpy would branch on the length, and lengths vary from
-// line to line beyond what the processor can guess.
+// A line this short is copied in moves of this fixed size, whatever its length.
 constexpr size_t ShortLine = 128;
 
 }  // namespace
 
 // A file of the host's: a descriptor, a read-ahead buffer and a list of the
-// line feeds in it. The list is made in one quick pass after each read, so that
-// read_line finds a line's end without searching for it: a search per line
-// costs a call, and it could start only once the line before was found.
+// line feeds in it, made in one pass after each read.
 struct host_file {
   int fd = -1;
-  size_t begin = 0;  // the unread bytes are buffer[begin, end)
+  bool unreadable = false;  // a rewind failed: nothing more is read
+  size_t begin = 0;         // the unread bytes are buffer[begin, end)
   size_t end = 0;
   size_t next = 0;  // feeds[next, count) are the line feeds from begin on
   size_t count = 0;
@@ -66,10 +76,11 @@ uint64_t line_feeds(const char *from) {
 }
 
 // Appends to list the positions of the set bits of feeds, the line feeds of the
-// block at position at, and returns the new count.
+// block at position at, and returns the new count. The first FeedsListedFreely
+// are listed with no branch on how many there are; only a block with more
+// takes the loop after them.
 size_t list_feeds(uint16_t *list, size_t count, size_t at, uint64_t feeds) {
   constexpr uint64_t Top = uint64_t{1} << 63;
-  // Unrolled, so that no branch is left on how many there are.
 #pragma GCC unroll 4
   for (size_t i = 0; i < FeedsListedFreely; ++i) {
     // With no bit left, Top keeps the count of zeros defined, and the position
@@ -86,10 +97,12 @@ size_t list_feeds(uint16_t *list, size_t count, size_t at, uint64_t feeds) {
 // Refills the buffer and lists its line feeds; false at the end of the file or
 // on a read error.
 bool refill(host_file &file) {
-  ssize_t got;
-  do {
-    got = read(file.fd, file.buffer, ReadAhead);
-  } while (got < 0 && errno == EINTR);
+  ssize_t got = 0;
+  if (!file.unreadable) {
+    do {
+      got = read(file.fd, file.buffer, ReadAhead);
+    } while (got < 0 && errno == EINTR);
+  }
   file.begin = 0;
   file.end = got > 0 ? static_cast<size_t>(got) : 0;
   size_t count = 0;
@@ -128,23 +141,24 @@ bool refill(host_file &file) {
 host_file *open_file(void *host, const char *path, const char *mode) {
   if (std::strpbrk(mode, "wa+")) return nullptr;
   std::string resolved = resolve_dos_path(path, static_cast<Runtime *>(host)->drives);
-  // Non-blocking, so that opening a FIFO with no writer does not wait for one.
-  int fd = open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // Non-blocking, so that opening a FIFO with no writer does not wait for one;
+  // no controlling terminal, should the path name one.
+  int fd = open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  auto *file =
+      fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? new (std::nothrow) host_file : nullptr;
+  if (!file) {
     close(fd);
     return nullptr;
   }
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  auto *file = new host_file;
   file->fd = fd;
   return file;
 }
 
-// Most lines are short and lie whole in the buffer, and take the quick way.
-// The bytes after such a line's NUL, up to ShortLine, are left as the copy
-// wrote them: the caller's buffer has room for them.
+// Most lines are short and lie whole in the buffer, and take the quick way,
+// which leaves the bytes after the NUL, up to ShortLine, as the copy wrote them.
 char *read_line(void *, char *buffer, int size, host_file *file) {
   if (size < 2) return nullptr;
   size_t room = static_cast<size_t>(size) - 1;
@@ -167,37 +181,9 @@ void close_file(void *, host_file *file) {
 }
 
 void rewind_file(void *, host_file *file) {
-  lseek(file->fd, 0, SEEK_SET);
+  file->unreadable = lseek(file->fd, 0, SEEK_SET) != 0;
   file->begin = file->end = 0;
   file->next = file->count = 0;
 }
-
-int64_t current_time(void *, int64_t *when) {
-  int64_t now = std::time(nullptr);
-  if (when) *when = now;
-  return now;
-}
-
-void seed_random(void *host, uint16_t seed) { static_cast<Runtime *>(host)->generator.seed(seed); }
-
-int32_t next_random(void *host) {
-  return static_cast<int32_t>(static_cast<Runtime *>(host)->generator() >> 1);
-}
-
-char *copy_string(void *, char *destination, const char *source) {
-  return std::strcpy(destination, source);
-}
-
-char *append_string(void *, char *destination, const char *source) {
-  return std::strcat(destination, source);
-}
-
-const char *find_char(void *, const char *text, int c) { return std::strchr(text, c); }
-
-const char *find_substring(void *, const char *text, const char *pattern) {
-  return std::strstr(text, pattern);
-}
-
-size_t string_length(void *, const char *text) { return std::strlen(text); }
 
 }  // namespace runtime

@@ -1,5 +1,5 @@
 // Resolution of DOS paths to files of this system.
-#include "host/dos_path.h"
+#include "runtime/dos_path.h"
 
 #include <dirent.h>
 #include <strings.h>

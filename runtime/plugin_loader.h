@@ -1,6 +1,8 @@
 // Loading a plug-in module and binding it to a host.
-#ifndef HOST_PLUGIN_LOADER_H
-#define HOST_PLUGIN_LOADER_H
+#ifndef RUNTIME_PLUGIN_LOADER_H
+#define RUNTIME_PLUGIN_LOADER_H
+
+#include "runtime/host_side.h"
 
 #include <string>
 
@@ -13,10 +15,10 @@ class Plugin {
   Plugin() = default;
   Plugin(const Plugin &) = delete;
   Plugin &operator=(const Plugin &) = delete;
-  // Runs the module's terminate hook, when it was initialised, and unloads it.
-  ~Plugin();
+  ~Plugin() { unload(); }
 
-  // Loads the module at path and checks that it speaks this host's contract.
+  // Loads the module at path and checks that it speaks this host's contract
+  // and that its header is whole and writable, as the host must write into it.
   // On failure returns false with one line for the user in error.
   bool load(const std::string &path, std::string &error);
   // Takes a header linked into this program, checked as load checks one.
@@ -28,6 +30,10 @@ class Plugin {
 
   // Calls the module's entry and returns its result.
   int enter(int16_t argc, const char *const *argv);
+
+  // Runs the module's terminate hook, when it was initialised, and unloads it;
+  // the hook may still call the host.
+  void unload();
 
  private:
   void *module_ = nullptr;

@@ -1,7 +1,9 @@
 // DOS paths on this system: "\" separates folders, a drive letter may stand
 // for a folder of the host's, and names match without regard to case.
-#ifndef HOST_DOS_PATH_H
-#define HOST_DOS_PATH_H
+#ifndef RUNTIME_DOS_PATH_H
+#define RUNTIME_DOS_PATH_H
+
+#include "runtime/host_side.h"
 
 #include <array>
 #include <string>

@@ -1,13 +1,47 @@
-// dlopen of a module and the check of its contract version.
-#include "host/plugin_loader.h"
+// dlopen of a module and the checks of its header before the host writes to it.
+#include "runtime/plugin_loader.h"
 
 #include <dlfcn.h>
+#include <link.h>
+
+#include <cinttypes>
+#include <cstdio>
 
 namespace runtime {
 
-Plugin::~Plugin() {
+namespace {
+
+// Whether every byte from address to address + size lies in memory that this
+// process may write, as /proc/self/maps lists it.
+bool writable(const void *address, size_t size) {
+  auto from = reinterpret_cast<uintptr_t>(address);
+  const uintptr_t to = from + size;
+  FILE *maps = std::fopen("/proc/self/maps", "re");
+  if (!maps) return false;
+  uintptr_t start, end;
+  char permissions[5];
+  bool writable = true;
+  // The mappings come in order of address, so the range may span several.
+  while (writable && from < to &&
+         std::fscanf(maps, "%" SCNxPTR "-%" SCNxPTR " %4s%*[^\n]", &start, &end, permissions) ==
+             3) {
+    if (start <= from && from < end) {
+      writable = permissions[1] == 'w';
+      from = end;
+    }
+  }
+  std::fclose(maps);
+  return writable && from >= to;
+}
+
+}  // namespace
+
+void Plugin::unload() {
   if (initialised_ && header_->terminate) header_->terminate();
+  initialised_ = false;
+  header_ = nullptr;
   if (module_) dlclose(module_);
+  module_ = nullptr;
 }
 
 bool Plugin::load(const std::string &path, std::string &error) {
@@ -23,6 +57,15 @@ bool Plugin::load(const std::string &path, std::string &error) {
     error = path + " is not a plug-in module: it exports no " PLUGIN_HEADER_SYMBOL;
     return false;
   }
+  Dl_info where;
+  void *entry = nullptr;
+  if (dladdr1(header, &where, &entry, RTLD_DL_SYMENT) && entry &&
+      static_cast<const ElfW(Sym) *>(entry)->st_size < sizeof(plugin_header)) {
+    auto *symbol = static_cast<const ElfW(Sym) *>(entry);
+    error = path + ": its " PLUGIN_HEADER_SYMBOL " has " + std::to_string(symbol->st_size) +
+            " bytes, not the " + std::to_string(sizeof(plugin_header)) + " of a header";
+    return false;
+  }
   if (!adopt(header, error)) {
     error = path + ": " + error;
     return false;
@@ -36,6 +79,10 @@ bool Plugin::adopt(plugin_header *header, std::string &error) {
     error = "built for host contract " + std::to_string(header->contract_major) + "." +
             std::to_string(header->contract_minor) + ", but this host speaks " +
             std::to_string(HOST_CONTRACT_MAJOR) + "." + std::to_string(HOST_CONTRACT_MINOR);
+    return false;
+  }
+  if (!writable(header, sizeof *header)) {
+    error = "its " PLUGIN_HEADER_SYMBOL " is read-only, but the host must write into it";
     return false;
   }
   if (!header->entry) {

@@ -1,0 +1,29 @@
+// The file services of the hosts: open, read a line, rewind, close. The
+// plug-in reads its whole quote file twice, line by line, through read_line,
+// so this is the hot path of every run.
+#ifndef RUNTIME_LINE_READER_H
+#define RUNTIME_LINE_READER_H
+
+#include "host/host_services.h"
+#include "runtime/host_side.h"
+
+namespace runtime {
+
+// Opens a regular file for reading; a folder, a device, a FIFO or a socket
+// gives null, since the plug-in reads its file twice. The path is a DOS path
+// resolved through Runtime::drives (see resolve_dos_path). A mode that asks
+// to write gives null, and so does a lack of memory.
+host_file *open_file(void *host, const char *path, const char *mode);
+// fgets's rule: at most size - 1 characters, up to and including a line feed,
+// then a NUL; null at the end of the file or on a read error. Unlike fgets it
+// may write over the bytes after the NUL, up to the first 129 of the buffer
+// (never past size).
+char *read_line(void *host, char *buffer, int size, host_file *file);
+void close_file(void *host, host_file *file);
+// When the file cannot be read again from its start, the next read_line
+// gives null, as at the end of the file.
+void rewind_file(void *host, host_file *file);
+
+}  // namespace runtime
+
+#endif
