@@ -1,4 +1,5 @@
-// Writes a quote file of made-up sayings, of about the size asked for, for the benchmark.
+// Writes a quote file of made-up sayings of about 47 characters a line, of about the size asked
+// for, for the benchmark.
 //
 // Usage: make_quotes BYTES FILE. Prints the number of quotes written. The same size gives the
 // same file, so that runs compare.
@@ -8,23 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/random.h"
+
 namespace {
-
-class Random {
- public:
-  explicit Random(uint64_t seed) : state_(seed) {}
-  // xorshift64*: quick, and good enough to vary lengths and words.
-  uint64_t next() {
-    state_ ^= state_ >> 12;
-    state_ ^= state_ << 25;
-    state_ ^= state_ >> 27;
-    return state_ * 0x2545F4914F6CDD1DULL;
-  }
-  int between(int low, int high) { return low + static_cast<int>(next() % (high - low + 1)); }
-
- private:
-  uint64_t state_;
-};
 
 constexpr const char *Syllables[] = {"ka",  "lo",  "mir", "ten", "dra", "vu", "sel", "quo",
                                      "ban", "ri",  "om",  "ae",  "zu",  "pe", "tor", "nim",

@@ -2,7 +2,8 @@
 // set size.
 //
 // Usage: measure RUNS COMMAND [ARG]... [:: COMMAND [ARG]...]... prints one line
-// "MEDIAN_MS PEAK_RSS_KIB" per command, in order. The commands take turns, one run each per
+// "MEDIAN_MS PEAK_RSS_KIB MS..." per command, in order, the times of its runs last, round by
+// round, so that two commands' times can be compared run for run. The commands take turns, one run each per
 // round, so that a change in the machine's load weighs on all of them alike; an untimed round
 // comes first to warm the caches. Each run has standard input and output on /dev/null. An
 // argument "@RANDOM@" becomes a fresh random number from 0 to 2147483647 on each run. The peak
@@ -119,7 +120,13 @@ int main(int argc, char **argv) {
       commands[i].peak_kib = std::max(commands[i].peak_kib, rss);
     }
   }
-  for (int i = 0; i < count; ++i)
-    std::printf("%.3f %ld\n", median(commands[i].ms, runs), commands[i].peak_kib);
+  for (int i = 0; i < count; ++i) {
+    Command &command = commands[i];
+    static double sorted[MostRuns];
+    std::copy(command.ms, command.ms + runs, sorted);
+    std::printf("%.3f %ld", median(sorted, runs), command.peak_kib);
+    for (int run = 0; run < runs; ++run) std::printf(" %.3f", command.ms[run]);
+    std::printf("\n");
+  }
   return 0;
 }

@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
-# Benchmarks quote-door on generated quote files of 2 KB, 5 MB and 1 GiB against the read floor
-# (wc -l, cat) and, on 5 MB, the fortune program, and prints the ratios against their targets.
+# Benchmarks quote-door on generated quote files of 2 KB, 5 MB and 1 GiB, of long lines and of
+# short ones, against the read floor (wc -l, cat) and, on 5 MB, the fortune program, and prints
+# the ratios against their targets.
 #
-# Usage: bench/run.sh [small|medium|large]...  (default: all three)
+# Usage: bench/run.sh [small|medium|large|long|short]...  (default: all sizes of both shapes)
 # QUOTE_DOOR names the program to measure (default: build/quote-door beside this folder).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 door=${QUOTE_DOOR:-$root/build/quote-door}
-sizes=("$@")
+sizes=()
+shapes=()
+for word in "$@"; do
+  case $word in
+    small | medium | large) sizes+=("$word") ;;
+    long | short) shapes+=("$word") ;;
+    *) echo "bench: unknown size or shape $word (small, medium, large; long, short)" >&2 && exit 2 ;;
+  esac
+done
 [ ${#sizes[@]} -gt 0 ] || sizes=(small medium large)
+[ ${#shapes[@]} -gt 0 ] || shapes=(long short)
 
 if [ ! -x "$door" ]; then
   echo "bench: no $door; build it first: cmake -S . -B build && cmake --build build -j" >&2
@@ -36,21 +46,23 @@ if [ ${#work} -gt 60 ]; then
 fi
 for size in "${sizes[@]}"; do
   if [ "$size" = large ] && [ "$(df -k --output=avail "$work" | tail -n 1)" -lt 1200000 ]; then
-    echo "bench: the 1 GiB file needs 1.2 GiB free in $work" >&2
+    echo "bench: a 1 GiB file needs 1.2 GiB free in $work" >&2
     exit 1
   fi
 done
 
 g++ -O2 -std=c++20 -static -o "$work/measure" "$root/bench/measure.cc"
-g++ -O2 -std=c++20 -o "$work/make_quotes" "$root/bench/make_quotes.cc"
+# The generator of each shape of file: about 47 characters a line, or about 23.
+g++ -O2 -std=c++20 -I"$root" -o "$work/long" "$root/bench/make_quotes.cc"
+g++ -O2 -std=c++20 -I"$root" -o "$work/short" "$root/bench/make_short_quotes.cc"
 
 echo "$(nproc) CPUs, load average $(cut -d ' ' -f 1-3 /proc/loadavg) (a loaded machine spreads the times)"
 
-declare -A ms rss
-# measure SIZE RUNS NAME COMMAND... [:: NAME COMMAND...]...: runs the commands in turn and records
-# each one's median time and peak RSS under "SIZE NAME".
+declare -A ms rss runs_of
+# measure KEY RUNS NAME COMMAND... [:: NAME COMMAND...]...: runs the commands in turn and records
+# each one's median time, its times run by run, and its peak RSS under "KEY NAME".
 measure() {
-  local size=$1 runs=$2
+  local key=$1 runs=$2
   shift 2
   local names=() commands=() word first=1
   for word in "$@"; do
@@ -62,70 +74,88 @@ measure() {
       [ "$word" != :: ] || first=1
     fi
   done
-  local i=0 time peak
-  while read -r time peak; do
-    ms[$size ${names[i]}]=$time
-    rss[$size ${names[i]}]=$peak
+  local i=0 time peak times
+  while read -r time peak times; do
+    ms[$key ${names[i]}]=$time
+    rss[$key ${names[i]}]=$peak
+    runs_of[$key ${names[i]}]=$times
     printf '  %-16s %10.2f ms %8d KiB\n' "${names[i]}" "$time" "$peak"
     i=$((i + 1))
   done < <("$work/measure" "$runs" "${commands[@]}")
   [ "$i" = ${#names[@]} ] || exit 1
 }
 
-for size in "${sizes[@]}"; do
-  case $size in
-    small) bytes=2048 runs=41 label="2 KB" ;;
-    medium) bytes=5242880 runs=21 label="5 MB" ;;
-    large) bytes=1073741824 runs=5 label="1 GiB" ;;
-    *) echo "bench: unknown size $size (small, medium or large)" >&2 && exit 2 ;;
-  esac
-  file=$work/$size.txt
-  quotes=$("$work/make_quotes" "$bytes" "$file")
-  echo "$label: $(stat -c %s "$file") bytes, $quotes quotes; median of $runs runs, peak RSS"
-  cat "$file" >/dev/null
-  commands=(
-    "door last" "$door" --color=never --pick $((quotes - 1)) Q "$file" ::
-    "door random" "$door" --color=never --pick @RANDOM@ Q "$file" ::
-    "wc -l" wc -l "$file" ::
-    cat cat "$file"
-  )
-  if [ "$size" = medium ]; then
-    sed 's/^\*$/%/' "$file" >"$work/fortunes"
-    "$strfile" -s "$work/fortunes" "$work/fortunes.dat"
-    commands+=(:: fortune "$fortune" "$work/fortunes")
-  fi
-  measure "$size" "$runs" "${commands[@]}"
-  rm -f "$file"
+for shape in "${shapes[@]}"; do
+  for size in "${sizes[@]}"; do
+    case $size in
+      small) bytes=2048 runs=41 label="2 KB" ;;
+      medium) bytes=5242880 runs=21 label="5 MB" ;;
+      large) bytes=1073741824 runs=5 label="1 GiB" ;;
+    esac
+    file=$work/$size.txt
+    quotes=$("$work/$shape" "$bytes" "$file")
+    lines=$(wc -l <"$file")
+    echo "$label of $shape lines: $(stat -c %s "$file") bytes, $lines lines, $quotes quotes;" \
+      "median of $runs runs, peak RSS"
+    cat "$file" >/dev/null
+    commands=(
+      "door last" "$door" --color=never --pick $((quotes - 1)) Q "$file" ::
+      "door random" "$door" --color=never --pick @RANDOM@ Q "$file" ::
+      "wc -l" wc -l "$file" ::
+      cat cat "$file"
+    )
+    if [ "$size" = medium ]; then
+      sed 's/^\*$/%/' "$file" >"$work/fortunes"
+      "$strfile" -s "$work/fortunes" "$work/fortunes.dat"
+      commands+=(:: fortune "$fortune" "$work/fortunes")
+    fi
+    measure "$shape $size" "$runs" "${commands[@]}"
+    rm -f "$file" "$work/fortunes" "$work/fortunes.dat"
+  done
 done
 
-# ratio NAME TARGET A B: prints A / B against the target, a ceiling.
+# ratio NAME TARGET A B: prints the median of the run-by-run ratios of the times of A to those
+# of B, which ran side by side, against the target, a ceiling.
 ratio() {
-  awk -v name="$1" -v target="$2" -v a="$3" -v b="$4" 'BEGIN {
-    r = a / b
-    printf "  %-44s %7.2f  (target <= %s: %s)\n", name, r, target, r <= target ? "met" : "missed" }'
+  awk -v name="$1" -v target="$2" -v a="${runs_of[$3]}" -v b="${runs_of[$4]}" 'BEGIN {
+    n = split(a, x, " ")
+    split(b, y, " ")
+    for (i = 1; i <= n; ++i) r[i] = x[i] / y[i]
+    for (i = 2; i <= n; ++i)
+      for (j = i; j > 1 && r[j - 1] > r[j]; --j) { t = r[j]; r[j] = r[j - 1]; r[j - 1] = t }
+    m = n % 2 ? r[(n + 1) / 2] : (r[n / 2] + r[n / 2 + 1]) / 2
+    printf "  %-52s %7.2f  (target <= %s: %s)\n", name, m, target, m <= target ? "met" : "missed" }'
 }
 have() { [ -n "${ms[$1]+set}" ]; }
-echo "ratios"
-if have "medium door random"; then
-  ratio "quote-door random / fortune (5 MB)" 1.0 "${ms[medium door random]}" "${ms[medium fortune]}"
-fi
-if have "large door last"; then
-  ratio "quote-door last / wc -l (1 GiB)" 6 "${ms[large door last]}" "${ms[large wc -l]}"
-fi
-if have "small door last"; then
-  ratio "quote-door last / cat (2 KB)" 1.5 "${ms[small door last]}" "${ms[small cat]}"
-  ratio "quote-door random / cat (2 KB)" 1.5 "${ms[small door random]}" "${ms[small cat]}"
-fi
-if have "large door last" && have "small door last"; then
-  awk -v large="${rss[large door last]}" -v small="${rss[small door last]}" 'BEGIN {
-    d = large - small
-    printf "  %-44s %7d KiB  (target <= 256: %s)\n", "quote-door RSS(1 GiB) - RSS(2 KB)", d,
-      d <= 256 ? "met" : "missed" }'
-fi
-if have "medium fortune"; then
-  most=0
-  for key in "${!rss[@]}"; do
-    [[ $key == *door* ]] && [ "${rss[$key]}" -gt "$most" ] && most=${rss[$key]}
-  done
-  ratio "quote-door largest peak RSS / fortune's" 1.0 "$most" "${rss[medium fortune]}"
-fi
+echo "ratios, each the median of the run-by-run ratios"
+for shape in "${shapes[@]}"; do
+  if [ "$shape" = short ]; then fortune_target=0.7 wc_target=5.5; else fortune_target=0.6 wc_target=3.5; fi
+  if have "$shape small door last"; then
+    ratio "$shape lines, 2 KB: quote-door last / cat" 0.85 "$shape small door last" "$shape small cat"
+  fi
+  if have "$shape medium door random"; then
+    ratio "$shape lines, 5 MB: quote-door random / fortune" "$fortune_target" \
+      "$shape medium door random" "$shape medium fortune"
+  fi
+  if have "$shape large door last"; then
+    ratio "$shape lines, 1 GiB: quote-door last / wc -l" "$wc_target" \
+      "$shape large door last" "$shape large wc -l"
+  fi
+  if have "$shape medium fortune"; then
+    most=0
+    for key in "${!rss[@]}"; do
+      [[ $key == "$shape "*door* ]] && [ "${rss[$key]}" -gt "$most" ] && most=${rss[$key]}
+    done
+    awk -v name="$shape lines: quote-door largest peak RSS / fortune's" -v a="$most" \
+      -v b="${rss[$shape medium fortune]}" 'BEGIN {
+      r = a / b
+      printf "  %-52s %7.2f  (target <= 0.5: %s)\n", name, r, r <= 0.5 ? "met" : "missed" }'
+  fi
+  if have "$shape large door last" && have "$shape small door last"; then
+    awk -v name="$shape lines: quote-door RSS(1 GiB) - RSS(2 KB)" \
+      -v large="${rss[$shape large door last]}" -v small="${rss[$shape small door last]}" 'BEGIN {
+      d = large - small
+      printf "  %-52s %7d KiB  (target <= 256: %s)\n", name, d, d <= 256 ? "met" : "missed" }'
+  fi
+done
+echo "load average at the end $(cut -d ' ' -f 1-3 /proc/loadavg)"
