@@ -3,28 +3,45 @@
 #include "door/locate.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
+// Plain system calls rather than std::filesystem: these run on every start,
+// and the library's file system code is most of the program's size, which
+// costs a door's run its start-up time and memory.
 namespace door {
 
 namespace {
 
 bool exists(const std::string &path) {
-  std::error_code ignored;
-  return std::filesystem::exists(path, ignored);
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
 }
 
 }  // namespace
 
+std::string program_name(const char *argv0) {
+  const char *slash = std::strrchr(argv0, '/');
+  return slash ? slash + 1 : argv0;
+}
+
 std::string program_folder() {
-  std::error_code error;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string(".") : self.parent_path().string();
+  std::string self(256, '\0');
+  for (;;) {
+    ssize_t length = readlink("/proc/self/exe", self.data(), self.size());
+    if (length < 0) return ".";
+    if (static_cast<size_t>(length) < self.size()) {
+      self.resize(static_cast<size_t>(length));
+      break;
+    }
+    self.resize(self.size() * 2);
+  }
+  size_t slash = self.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : self.substr(0, slash);
 }
 
 std::string bundled_plugin(const std::string &folder) {
@@ -40,7 +57,14 @@ std::string bundled_home(const std::string &folder) {
 }
 
 std::string open_folder(const std::string &path, std::string &error) {
-  int folder = open(path.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  // Most paths the system takes whole; only a longer one is walked.
+  int folder = open(path.empty() ? "." : path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) return "/proc/self/fd/" + std::to_string(folder);
+  if (errno != ENAMETOOLONG) {
+    error = std::strerror(errno);
+    return "";
+  }
+  folder = open(path.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   size_t start = 0;
   while (folder >= 0 && start < path.size()) {
     size_t end = std::min(path.find('/', start), path.size());

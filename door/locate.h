@@ -7,6 +7,10 @@
 
 namespace door {
 
+// The file name of the program, as std::filesystem::path::filename gives it
+// for argv0: all after the last "/".
+std::string program_name(const char *argv0);
+
 // The folder of the running program.
 std::string program_folder();
 

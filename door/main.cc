@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,7 +33,7 @@ bool wants_color(door::ColorMode mode) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  std::string program = std::filesystem::path(argc > 0 ? argv[0] : "quote-door").filename();
+  std::string program = door::program_name(argc > 0 ? argv[0] : "quote-door");
   door::Options options;
   std::string error;
   if (!door::parse_options(std::vector<std::string>(argv + (argc > 0), argv + argc), options,
