@@ -4,34 +4,53 @@
 #include <dlfcn.h>
 #include <link.h>
 
-#include <cinttypes>
-#include <cstdio>
+#include <unistd.h>
+
+#include <cstdint>
 
 namespace runtime {
 
 namespace {
 
-// Whether every byte from address to address + size lies in memory that this
-// process may write, as /proc/self/maps lists it.
-bool writable(const void *address, size_t size) {
-  auto from = reinterpret_cast<uintptr_t>(address);
-  const uintptr_t to = from + size;
-  FILE *maps = std::fopen("/proc/self/maps", "re");
-  if (!maps) return false;
-  uintptr_t start, end;
-  char permissions[5];
-  bool writable = true;
-  // The mappings come in order of address, so the range may span several.
-  while (writable && from < to &&
-         std::fscanf(maps, "%" SCNxPTR "-%" SCNxPTR " %4s%*[^\n]", &start, &end, permissions) ==
-             3) {
-    if (start <= from && from < end) {
-      writable = permissions[1] == 'w';
-      from = end;
+// Whether every byte from address to address + size lies in a segment that
+// the loader left writable: a loaded segment that is written to, less the
+// pages that it makes read-only once it has relocated them (RELRO), rounded
+// as the loader rounds them. The program headers of the objects loaded tell
+// this without a system call, where a reading of /proc/self/maps takes as
+// long as the rest of the start-up. An address in no loaded object is taken
+// as not writable.
+struct Segments {
+  uintptr_t from, to;
+  bool writable = false;
+};
+
+int check_object(dl_phdr_info *object, size_t, void *data) {
+  auto &range = *static_cast<Segments *>(data);
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  bool inside = false, written = false, protected_after = false;
+  for (int i = 0; i < object->dlpi_phnum; ++i) {
+    const ElfW(Phdr) &segment = object->dlpi_phdr[i];
+    uintptr_t start = object->dlpi_addr + segment.p_vaddr;
+    uintptr_t end = start + segment.p_memsz;
+    if (segment.p_type == PT_LOAD && start <= range.from && range.to <= end) {
+      inside = true;
+      written = segment.p_flags & PF_W;
+    }
+    if (segment.p_type == PT_GNU_RELRO) {
+      start &= ~(page - 1);
+      end &= ~(page - 1);
+      protected_after = protected_after || (range.from < end && start < range.to);
     }
   }
-  std::fclose(maps);
-  return writable && from >= to;
+  if (!inside) return 0;
+  range.writable = written && !protected_after;
+  return 1;
+}
+
+bool writable(const void *address, size_t size) {
+  Segments range{reinterpret_cast<uintptr_t>(address), reinterpret_cast<uintptr_t>(address) + size};
+  dl_iterate_phdr(check_object, &range);
+  return range.writable;
 }
 
 }  // namespace
