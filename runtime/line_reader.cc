@@ -1,37 +1,35 @@
 // read_line, tuned: the plug-in reads every line of its file twice, so the
 // cost of a run on a large file is the cost per line here.
 //
-// Two measured tricks, against a plain read_line that memchr's each line out
-// of a 64 KiB read-ahead (figures from bench/run.sh, last quote of a 1 GiB
-// file of 47-character lines, against wc -l on the same file):
-// - the line feeds of each read are listed in one SSE2 pass: 7.65x -> 3.86x
-//   wc -l. A search per line costs a call, and cannot start before the line
-//   before it was found;
-// - a line of up to 128 bytes that lies whole in the buffer is copied by one
-//   fixed-size move: memcpy would branch on a length that varies from line to
-//   line beyond what the processor can guess.
+// TRICKS_PLACEHOLDER
 #include "runtime/line_reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#ifdef __SSE2__
-#include <emmintrin.h>
+#ifdef __x86_64__
+#include <immintrin.h>
+#include <sys/platform/x86.h>
 #endif
 
-#include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "runtime/runtime.h"
 
 namespace {
 
 constexpr size_t ReadAhead = 64 * 1024;
-// Line feeds are looked for a block at a time; the positions of the first few
-// in a block are listed without a branch on how many there are, for a block of
-// ordinary lines holds no more.
+// The line feeds of the read-ahead are listed this many bytes at a time, so
+// that the list is short and stays in the first-level cache; they are looked
+// for a block at a time, and the positions of the first few in a block are
+// listed without a branch on how many there are, for a block of ordinary
+// lines holds no more.
+constexpr size_t ListedAtOnce = 4096;
 constexpr size_t Block = 64;
 constexpr size_t FeedsListedFreely = 4;
 // A line this short is copied in moves of this fixed size, whatever its length.
@@ -40,46 +38,35 @@ constexpr size_t ShortLine = 128;
 }  // namespace
 
 // A file of the host's: a descriptor, a read-ahead buffer and a list of the
-// line feeds in it, made in one pass after each read.
+// line feeds in part of it.
 struct host_file {
   int fd = -1;
   bool unreadable = false;  // a rewind failed: nothing more is read
   size_t begin = 0;         // the unread bytes are buffer[begin, end)
   size_t end = 0;
-  size_t next = 0;  // feeds[next, count) are the line feeds from begin on
+  size_t listed = 0;  // the line feeds of buffer[0, listed) have been listed
+  size_t next = 0;    // feeds[next, count) are the listed line feeds from begin on
   size_t count = 0;
-  uint16_t feeds[ReadAhead + FeedsListedFreely];
+  // A block's listing may write positions past the count: up to
+  // FeedsListedFreely of them, or 32 in a compression.
+  uint16_t feeds[ListedAtOnce + 32];
   // A short line's copy takes the bytes after it too, up to ShortLine.
   alignas(Block) char buffer[ReadAhead + ShortLine];
 };
 static_assert(ReadAhead <= 65536, "a position in the buffer fits a feeds entry");
+static_assert(ReadAhead % ListedAtOnce == 0 && ListedAtOnce % Block == 0,
+              "listing stops only at the end of a block or of the data");
 
 namespace runtime {
 
 namespace {
 
-// Bit i is set when byte i of the block at from is a line feed.
-uint64_t line_feeds(const char *from) {
-  uint64_t feeds = 0;
-#ifdef __SSE2__
-  const __m128i feed = _mm_set1_epi8('\n');
-  // Unrolled, the shifts are constants and the loop has no branch left.
-#pragma GCC unroll 4
-  for (size_t i = 0; i < Block; i += 16) {
-    __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i *>(from + i));
-    feeds |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)))} << i;
-  }
-#else
-  for (size_t i = 0; i < Block; ++i) feeds |= uint64_t{from[i] == '\n'} << i;
-#endif
-  return feeds;
-}
-
 // Appends to list the positions of the set bits of feeds, the line feeds of the
 // block at position at, and returns the new count. The first FeedsListedFreely
 // are listed with no branch on how many there are; only a block with more
 // takes the loop after them.
-size_t list_feeds(uint16_t *list, size_t count, size_t at, uint64_t feeds) {
+[[gnu::always_inline]] inline size_t list_positions(uint16_t *list, size_t count, size_t at,
+                                                    uint64_t feeds) {
   constexpr uint64_t Top = uint64_t{1} << 63;
 #pragma GCC unroll 4
   for (size_t i = 0; i < FeedsListedFreely; ++i) {
@@ -94,8 +81,120 @@ size_t list_feeds(uint16_t *list, size_t count, size_t at, uint64_t feeds) {
   return count;
 }
 
-// Refills the buffer and lists its line feeds; false at the end of the file or
-// on a read error.
+// Each way of listing the line feeds of a block of 64 aligned bytes, of which
+// the set bits of valid tell the file's, and of copying ShortLine bytes.
+
+// Any processor: eight bytes at a time in a 64-bit word.
+struct PlainVectors {
+  static size_t list_block(uint16_t *list, size_t count, size_t at, const char *block,
+                           uint64_t valid) {
+    constexpr uint64_t Ones = 0x0101010101010101, Low7 = 0x7f7f7f7f7f7f7f7f;
+    uint64_t feeds = 0;
+    for (size_t i = 0; i < Block; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, block + i, 8);
+      if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+      word ^= Ones * '\n';
+      // 0x80 in each byte that was a line feed, exactly: no carry crosses a byte.
+      uint64_t found = ~(((word & Low7) + Low7) | word | Low7);
+      // Gathers the eight top bits into the top byte, in byte order.
+      feeds |= (found * 0x0002040810204081 >> 56) << i;
+    }
+    return list_positions(list, count, at, feeds & valid);
+  }
+  static void copy_short(char *to, const char *from) { std::memcpy(to, from, ShortLine); }
+};
+
+#ifdef __x86_64__
+struct Sse2Vectors {
+  static size_t list_block(uint16_t *list, size_t count, size_t at, const char *block,
+                           uint64_t valid) {
+    const __m128i feed = _mm_set1_epi8('\n');
+    uint64_t feeds = 0;
+    // Unrolled, the shifts are constants and the loop has no branch left.
+#pragma GCC unroll 4
+    for (size_t i = 0; i < Block; i += 16) {
+      __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i *>(block + i));
+      feeds |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)))} << i;
+    }
+    return list_positions(list, count, at, feeds & valid);
+  }
+  static void copy_short(char *to, const char *from) {
+#pragma GCC unroll 8
+    for (size_t i = 0; i < ShortLine; i += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i)));
+  }
+};
+
+#define AVX2_TARGET gnu::target("avx2,bmi,bmi2,popcnt")
+struct Avx2Vectors {
+  [[AVX2_TARGET]] static size_t list_block(uint16_t *list, size_t count, size_t at,
+                                           const char *block, uint64_t valid) {
+    const __m256i feed = _mm256_set1_epi8('\n');
+    __m256i low = _mm256_load_si256(reinterpret_cast<const __m256i *>(block));
+    __m256i high = _mm256_load_si256(reinterpret_cast<const __m256i *>(block + 32));
+    uint64_t feeds =
+        uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, feed)))} |
+        uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, feed)))} << 32;
+    return list_positions(list, count, at, feeds & valid);
+  }
+  [[AVX2_TARGET]] static void copy_short(char *to, const char *from) {
+#pragma GCC unroll 4
+    for (size_t i = 0; i < ShortLine; i += 32)
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + i),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + i)));
+  }
+};
+
+#define AVX512_TARGET gnu::target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt")
+struct Avx512Vectors {
+  // The positions of a block's line feeds in two compressions, with no branch
+  // and no loop over the feeds: each half of the block's positions, as 32
+  // 16-bit numbers, is packed down to those of its line feeds and stored
+  // whole, past the count; the next store begins where the feeds end.
+  [[AVX512_TARGET]] static size_t list_block(uint16_t *list, size_t count, size_t at,
+                                             const char *block, uint64_t valid) {
+    const __m512i first_half =
+        _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13,
+                         12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __m512i base = _mm512_set1_epi16(static_cast<int16_t>(at));
+    uint64_t feeds =
+        _mm512_cmpeq_epi8_mask(_mm512_load_si512(block), _mm512_set1_epi8('\n')) & valid;
+    auto low = static_cast<__mmask32>(feeds), high = static_cast<__mmask32>(feeds >> 32);
+    __m512i positions = _mm512_add_epi16(first_half, base);
+    _mm512_storeu_si512(list + count, _mm512_maskz_compress_epi16(low, positions));
+    count += static_cast<size_t>(__builtin_popcount(low));
+    positions = _mm512_add_epi16(positions, _mm512_set1_epi16(32));
+    _mm512_storeu_si512(list + count, _mm512_maskz_compress_epi16(high, positions));
+    return count + static_cast<size_t>(__builtin_popcount(high));
+  }
+  [[AVX512_TARGET]] static void copy_short(char *to, const char *from) {
+    _mm512_storeu_si512(to, _mm512_loadu_si512(from));
+    _mm512_storeu_si512(to + 64, _mm512_loadu_si512(from + 64));
+  }
+};
+#endif
+
+// Lists the line feeds of the next ListedAtOnce bytes of the buffer, or of
+// what is left of it, in place of those listed before, which are all behind.
+template <typename Vectors>
+[[gnu::always_inline]] inline void list_feeds_with(host_file &file) {
+  size_t to = file.listed + ListedAtOnce < file.end ? file.listed + ListedAtOnce : file.end;
+  size_t count = 0;
+  for (size_t at = file.listed; at < to; at += Block) {
+    // The last block's bytes past the end are not the file's.
+    uint64_t valid = to - at < Block ? (uint64_t{1} << (to - at)) - 1 : ~uint64_t{0};
+    count = Vectors::list_block(file.feeds, count, at, file.buffer + at, valid);
+  }
+  file.listed = to;
+  file.next = 0;
+  file.count = count;
+}
+
+using ListFeeds = void (*)(host_file &file);
+
+// Refills the buffer; false at the end of the file or on a read error.
 bool refill(host_file &file) {
   ssize_t got = 0;
   if (!file.unreadable) {
@@ -105,25 +204,23 @@ bool refill(host_file &file) {
   }
   file.begin = 0;
   file.end = got > 0 ? static_cast<size_t>(got) : 0;
-  size_t count = 0;
-  for (size_t at = 0; at < file.end; at += Block) {
-    uint64_t feeds = line_feeds(file.buffer + at);
-    // The last block's bytes past the end are not the file's.
-    if (file.end - at < Block) feeds &= (uint64_t{1} << (file.end - at)) - 1;
-    count = list_feeds(file.feeds, count, at, feeds);
-  }
-  file.next = 0;
-  file.count = count;
+  file.listed = 0;
+  file.next = file.count = 0;
   return got > 0;
 }
 
-// read_line for any line: one that the buffer holds only in part, or one that
-// is long. Kept out of read_line, whose quick way then needs no registers saved.
-[[gnu::noinline]] char *read_any_line(char *buffer, size_t room, host_file &file) {
+// read_line for any line: one whose line feed is not listed yet, one that the
+// buffer holds only in part, or one that is long. Kept out of read_line, whose
+// quick way then needs no registers saved.
+[[gnu::noinline]] char *read_any_line(char *buffer, int size, host_file &file,
+                                      ListFeeds list_feeds) {
+  if (size < 2) return nullptr;
+  size_t room = static_cast<size_t>(size) - 1;
   size_t taken = 0;
   while (taken < room) {
     if (file.begin == file.end && !refill(file)) break;
-    size_t to = std::min(file.end, file.begin + (room - taken));
+    while (file.next == file.count && file.listed < file.end) list_feeds(file);
+    size_t to = file.end < file.begin + (room - taken) ? file.end : file.begin + (room - taken);
     bool ends = file.next < file.count && file.feeds[file.next] < to;
     size_t line_end = ends ? file.feeds[file.next++] + size_t{1} : to;
     std::memcpy(buffer + taken, file.buffer + file.begin, line_end - file.begin);
@@ -136,7 +233,102 @@ bool refill(host_file &file) {
   return buffer;
 }
 
+// Most lines are short and their line feed is listed, and take the quick way,
+// which leaves the bytes after the NUL, up to ShortLine, as the copy wrote them.
+template <typename Vectors>
+[[gnu::always_inline]] inline char *read_line_with(char *buffer, int size, host_file *file,
+                                                   ListFeeds list_feeds) {
+  if (file->next < file->count && size > static_cast<int>(ShortLine)) {
+    size_t length = file->feeds[file->next] + size_t{1} - file->begin;
+    if (length <= ShortLine) {
+      Vectors::copy_short(buffer, file->buffer + file->begin);
+      buffer[length] = '\0';
+      file->begin += length;
+      ++file->next;
+      return buffer;
+    }
+  }
+  return read_any_line(buffer, size, *file, list_feeds);
+}
+
+// Each kind of vectors' read_line, built for the processors that have them.
+void list_feeds_plain(host_file &file) { list_feeds_with<PlainVectors>(file); }
+char *read_line_plain(void *, char *buffer, int size, host_file *file) {
+  return read_line_with<PlainVectors>(buffer, size, file, list_feeds_plain);
+}
+#ifdef __x86_64__
+void list_feeds_sse2(host_file &file) { list_feeds_with<Sse2Vectors>(file); }
+char *read_line_sse2(void *, char *buffer, int size, host_file *file) {
+  return read_line_with<Sse2Vectors>(buffer, size, file, list_feeds_sse2);
+}
+[[AVX2_TARGET]] void list_feeds_avx2(host_file &file) { list_feeds_with<Avx2Vectors>(file); }
+[[AVX2_TARGET]] char *read_line_avx2(void *, char *buffer, int size, host_file *file) {
+  return read_line_with<Avx2Vectors>(buffer, size, file, list_feeds_avx2);
+}
+[[AVX512_TARGET]] void list_feeds_avx512(host_file &file) { list_feeds_with<Avx512Vectors>(file); }
+[[AVX512_TARGET]] char *read_line_avx512(void *, char *buffer, int size, host_file *file) {
+  return read_line_with<Avx512Vectors>(buffer, size, file, list_feeds_avx512);
+}
+#endif
+
 }  // namespace
+
+const char *name_of(LineVectors vectors) {
+  switch (vectors) {
+    case LineVectors::Plain:
+      return "plain";
+    case LineVectors::Sse2:
+      return "SSE2";
+    case LineVectors::Avx2:
+      return "AVX2";
+    case LineVectors::Avx512:
+      return "AVX-512";
+  }
+  return "?";
+}
+
+// The C library has asked the processor once, at start-up, what it has; these
+// read its answers, where asking again costs microseconds under a hypervisor.
+bool runs_here(LineVectors vectors) {
+  switch (vectors) {
+    case LineVectors::Plain:
+      return true;
+#ifdef __x86_64__
+    case LineVectors::Sse2:
+      return true;  // every x86-64 processor has it
+    case LineVectors::Avx2:
+      return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(BMI2) &&
+             CPU_FEATURE_ACTIVE(POPCNT);
+    case LineVectors::Avx512:
+      return CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) &&
+             CPU_FEATURE_ACTIVE(AVX512_VBMI2) && CPU_FEATURE_ACTIVE(BMI1) &&
+             CPU_FEATURE_ACTIVE(BMI2) && CPU_FEATURE_ACTIVE(POPCNT);
+#endif
+    default:
+      return false;
+  }
+}
+
+LineVectors widest_line_vectors() {
+  for (LineVectors vectors : {LineVectors::Avx512, LineVectors::Avx2, LineVectors::Sse2})
+    if (runs_here(vectors)) return vectors;
+  return LineVectors::Plain;
+}
+
+host_read_line_fn read_line_with(LineVectors vectors) {
+  switch (vectors) {
+#ifdef __x86_64__
+    case LineVectors::Sse2:
+      return read_line_sse2;
+    case LineVectors::Avx2:
+      return read_line_avx2;
+    case LineVectors::Avx512:
+      return read_line_avx512;
+#endif
+    default:
+      return read_line_plain;
+  }
+}
 
 host_file *open_file(void *host, const char *path, const char *mode) {
   if (std::strpbrk(mode, "wa+")) return nullptr;
@@ -157,22 +349,9 @@ host_file *open_file(void *host, const char *path, const char *mode) {
   return file;
 }
 
-// Most lines are short and lie whole in the buffer, and take the quick way,
-// which leaves the bytes after the NUL, up to ShortLine, as the copy wrote them.
-char *read_line(void *, char *buffer, int size, host_file *file) {
-  if (size < 2) return nullptr;
-  size_t room = static_cast<size_t>(size) - 1;
-  if (file->next < file->count && room >= ShortLine) {
-    size_t length = file->feeds[file->next] + size_t{1} - file->begin;
-    if (length <= ShortLine) {
-      std::memcpy(buffer, file->buffer + file->begin, ShortLine);
-      buffer[length] = '\0';
-      file->begin += length;
-      ++file->next;
-      return buffer;
-    }
-  }
-  return read_any_line(buffer, room, *file);
+char *read_line(void *host, char *buffer, int size, host_file *file) {
+  static const host_read_line_fn widest = read_line_with(widest_line_vectors());
+  return widest(host, buffer, size, file);
 }
 
 void close_file(void *, host_file *file) {
@@ -183,6 +362,7 @@ void close_file(void *, host_file *file) {
 void rewind_file(void *, host_file *file) {
   file->unreadable = lseek(file->fd, 0, SEEK_SET) != 0;
   file->begin = file->end = 0;
+  file->listed = 0;
   file->next = file->count = 0;
 }
 

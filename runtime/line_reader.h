@@ -17,12 +17,26 @@ host_file *open_file(void *host, const char *path, const char *mode);
 // fgets's rule: at most size - 1 characters, up to and including a line feed,
 // then a NUL; null at the end of the file or on a read error. Unlike fgets it
 // may write over the bytes after the NUL, up to the first 129 of the buffer
-// (never past size).
+// (never past size). This one calls the widest of the read_line_with below
+// that this processor runs; a host's table holds that one itself.
 char *read_line(void *host, char *buffer, int size, host_file *file);
 void close_file(void *host, host_file *file);
 // When the file cannot be read again from its start, the next read_line
 // gives null, as at the end of the file.
 void rewind_file(void *host, host_file *file);
+
+// The vectors that a read_line finds line feeds and copies lines with. Each
+// gives the same lines; the wider ones take fewer instructions.
+enum class LineVectors { Plain, Sse2, Avx2, Avx512 };
+constexpr LineVectors AllLineVectors[] = {LineVectors::Plain, LineVectors::Sse2, LineVectors::Avx2,
+                                          LineVectors::Avx512};
+const char *name_of(LineVectors vectors);
+// Whether this processor, and the system, run the read_line of these vectors.
+bool runs_here(LineVectors vectors);
+// The widest that runs here.
+LineVectors widest_line_vectors();
+// The read_line of these vectors; call it only when runs_here says so.
+host_read_line_fn read_line_with(LineVectors vectors);
 
 }  // namespace runtime
 

@@ -15,14 +15,15 @@ namespace {
 
 using testing_support::TempDir;
 
-// All that read_line returns for a file, with buffers of the given size.
-std::vector<std::string> read_lines(const std::string &path, int size = 300) {
+// All that a read_line returns for a file, with buffers of the given size.
+std::vector<std::string> read_lines(const std::string &path, int size = 300,
+                                    host_read_line_fn read_line = runtime::read_line) {
   runtime::Runtime host;
   std::vector<std::string> lines;
   host_file *file = runtime::open_file(&host, path.c_str(), "rt");
   if (!file) return {"(not opened)"};
   std::vector<char> buffer(size);
-  while (char *line = runtime::read_line(&host, buffer.data(), size, file)) lines.push_back(line);
+  while (char *line = read_line(&host, buffer.data(), size, file)) lines.push_back(line);
   runtime::close_file(&host, file);
   return lines;
 }
@@ -69,9 +70,23 @@ std::vector<std::string> fgets_lines(const std::string &path, int size) {
   return lines;
 }
 
+// Each read_line of the runtime, forced in turn: the plain one and each width
+// of vector that this processor runs.
+class EachReadLine : public testing::TestWithParam<runtime::LineVectors> {
+ protected:
+  void SetUp() override {
+    if (!runtime::runs_here(GetParam()))
+      GTEST_SKIP() << "this processor does not run the " << runtime::name_of(GetParam())
+                   << " read_line";
+  }
+  host_read_line_fn read_line() const { return runtime::read_line_with(GetParam()); }
+};
+
 // Lines of lengths about the sizes that matter to the host: its moves of short
-// lines, the plug-in's 300-byte buffer, and its 64 KiB read-ahead.
-TEST(ReadLine, AgreesWithFgets) {
+// lines, the plug-in's 300-byte buffer, its 64-byte blocks, its listing of the
+// line feeds 4 KiB at a time and its 64 KiB read-ahead. Each read_line agrees
+// with fgets, and with the plain read_line, on every file and buffer size.
+TEST_P(EachReadLine, AgreesWithFgetsAndThePlainReadLine) {
   std::mt19937 generator(20261220);
   const size_t lengths[] = {0, 1, 2, 126, 127, 128, 129, 130, 297, 298, 299, 300, 301, 1000};
   std::string mixed;
@@ -81,11 +96,22 @@ TEST(ReadLine, AgreesWithFgets) {
     if (length > 2 && generator() % 4 == 0) line[length / 2] = '\r';
     mixed += line + "\n";
   }
+  // Short lines of every length from 0 to 70, many to a block, and a line
+  // feed at every place of a block and of a listing.
+  std::string short_lines;
+  for (size_t i = 0; short_lines.size() < 2 * 65536; ++i)
+    short_lines += std::string(i * 7 % 71, static_cast<char>('a' + i % 26)) + "\n";
+  std::string two_per_line;  // 32 line feeds to a block: more than are listed freely
+  for (int i = 0; i < 40000; ++i) two_per_line += "x\n";
   const std::string files[] = {
       mixed,
       mixed.substr(0, mixed.size() - 1),  // no line end at the end
+      short_lines,
+      two_per_line,
       std::string(65535, 'x') + "\ny\n",  // a line feed at the last byte of a read
       std::string(65536, 'x') + "\ny\n",  // and at the first of the next
+      std::string(4095, 'x') + "\n" + std::string(4096, 'y') + "\nz\n",  // at a listing's ends
+      std::string(4000, 'x') + "\n" + std::string(300, 'y') + "\n",      // a line across listings
       std::string(200000, '\n'),
       std::string(70000, 'z'),  // more than a read without a line feed
       std::string("a\0b\n\0\n\0", 7),
@@ -94,11 +120,38 @@ TEST(ReadLine, AgreesWithFgets) {
   for (size_t f = 0; f < std::size(files); ++f) {
     std::string path = dir.write("f" + std::to_string(f), files[f]);
     for (int size : {2, 3, 127, 128, 129, 130, 300}) {
-      EXPECT_EQ(read_lines(path, size), fgets_lines(path, size))
+      std::vector<std::string> lines = read_lines(path, size, read_line());
+      EXPECT_EQ(lines, fgets_lines(path, size)) << "file " << f << ", size " << size;
+      EXPECT_EQ(lines, read_lines(path, size, runtime::read_line_with(runtime::LineVectors::Plain)))
           << "file " << f << ", size " << size;
     }
   }
 }
+
+TEST_P(EachReadLine, KeepsToTheBuffersSize) {
+  TempDir dir;
+  std::string path = dir.write("f", "ab\n" + std::string(500, 'c') + "\n");
+  runtime::Runtime host;
+  host_file *file = runtime::open_file(&host, path.c_str(), "rt");
+  ASSERT_NE(file, nullptr);
+  // A buffer of 5 within a larger one: the bytes after it stay as they were.
+  std::string buffer(600, '#');
+  ASSERT_NE(read_line()(&host, buffer.data(), 5, file), nullptr);
+  EXPECT_EQ(buffer.substr(0, 4), std::string("ab\n\0", 4));
+  EXPECT_EQ(buffer.substr(5), std::string(595, '#'));
+  EXPECT_EQ(read_line()(&host, buffer.data(), 1, file), nullptr) << "no room for a character";
+  ASSERT_NE(read_line()(&host, buffer.data(), 200, file), nullptr);
+  EXPECT_EQ(buffer.substr(0, 200), std::string(199, 'c') + '\0');
+  EXPECT_EQ(buffer.substr(200), std::string(400, '#'));
+  runtime::close_file(&host, file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vectors, EachReadLine, testing::ValuesIn(runtime::AllLineVectors),
+                         [](const testing::TestParamInfo<runtime::LineVectors> &vectors) {
+                           std::string name = runtime::name_of(vectors.param);
+                           std::erase(name, '-');
+                           return name;
+                         });
 
 TEST(ReadLine, NulByteEndsTheStringButNotTheLine) {
   TempDir dir;
