@@ -3,6 +3,7 @@
 // "*"; empty lines are ignored everywhere.
 #include "quotes/quote_file.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -19,7 +20,7 @@ void strip_line_end(char *line) {
 }
 
 // What a line is once its line end is cut (see strip_line_end). Spaced is a
-// line that its first characters do not settle.
+// line that its first two characters do not settle.
 enum class LineKind : uint8_t { Empty, Separator, Text, Spaced };
 
 // Cutting the line end leaves the line up to its first NUL, LF or CR, so one
@@ -36,10 +37,20 @@ int is_separator_line(const char *line) {
   return ends_cut_line(*line);
 }
 
-// The kind of a line as read, line end and all: the same as cutting its line
-// end and looking at what is left, without scanning most lines to their end.
-// A line of spaces alone is text.
-LineKind kind_of_spaced(const char *line) {
+// The kind of a line that starts with a space, or with a star and a space, as
+// read, line end and all: the same as cutting its line end and looking at what
+// is left. Most such lines are attributions, text, told by the first
+// character after the spaces, which one word of the line shows without a loop
+// whose length the processor would have to guess. A line of spaces alone is
+// text.
+[[gnu::noinline]] LineKind kind_of_spaced(const char *line) {
+  uint64_t word;
+  std::memcpy(&word, line, 8);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  word ^= 0x2020202020202020;  // a space is now a zero byte
+  // The first character that is no space, or the last of the word.
+  size_t at = static_cast<size_t>(__builtin_ctzll(word | uint64_t{1} << 63)) / 8;
+  if (at < 7 && line[at] != '*') return LineKind::Text;
   if (is_separator_line(line)) return LineKind::Separator;
   return ends_cut_line(line[0]) ? LineKind::Empty : LineKind::Text;
 }
@@ -59,46 +70,27 @@ struct ByteClasses {
 };
 constexpr ByteClasses Classes;
 
-// The kind of a line by whether it starts with spaces and the classes of the
-// first two characters after them. A line of spaces alone is text; a star
-// followed by a space is Spaced, and so is a run of spaces longer than a word
-// holds (the first of the two is then a space).
-constexpr LineKind KindAfterSpaces[2][4][4] = {
-    {
-        // no spaces first; second: Other, End, Star, Space
-        {LineKind::Text, LineKind::Text, LineKind::Text, LineKind::Text},
-        {LineKind::Empty, LineKind::Empty, LineKind::Empty, LineKind::Empty},
-        {LineKind::Text, LineKind::Separator, LineKind::Text, LineKind::Spaced},
-        {LineKind::Spaced, LineKind::Spaced, LineKind::Spaced, LineKind::Spaced},
-    },
-    {
-        // spaces first
-        {LineKind::Text, LineKind::Text, LineKind::Text, LineKind::Text},
-        {LineKind::Text, LineKind::Text, LineKind::Text, LineKind::Text},
-        {LineKind::Text, LineKind::Separator, LineKind::Text, LineKind::Spaced},
-        {LineKind::Spaced, LineKind::Spaced, LineKind::Spaced, LineKind::Spaced},
-    },
+// The kind of a line by the classes of its first two characters.
+constexpr LineKind KindByClasses[4][4] = {
+    // second: Other, End, Star, Space
+    {LineKind::Text, LineKind::Text, LineKind::Text, LineKind::Text},
+    {LineKind::Empty, LineKind::Empty, LineKind::Empty, LineKind::Empty},
+    {LineKind::Text, LineKind::Separator, LineKind::Text, LineKind::Spaced},
+    {LineKind::Spaced, LineKind::Spaced, LineKind::Spaced, LineKind::Spaced},
 };
 
-// The number of spaces that the line starts with, up to 7: the first of its
-// first eight bytes that is no space, found in one word without a loop. The
-// line buffer holds the eight bytes, the line or what was there before.
-size_t leading_spaces(const char *line) {
-  uint64_t word;
-  std::memcpy(&word, line, 8);  // in byte order: this processor's, little-endian
-  word ^= 0x2020202020202020;   // a space is now a zero byte
-  return static_cast<size_t>(__builtin_ctzll(word | uint64_t{1} << 63)) / 8;
-}
-
-// kind_of_spaced, by a look-up for nearly all lines, the attributions that
-// start with spaces included: which lines are separators or attributions
-// follows no pattern that the processor could guess, so a branch on it would
-// often go the wrong way. Past the spaces a line as read holds at least one
-// character, its line end or the NUL, so the two looked at are in the line.
+// kind_of_spaced, by a look-up for nearly all lines: which lines are
+// separators follows no pattern that the processor could guess, so a branch
+// on it would often go the wrong way. A line as read holds at least one
+// character, so line[1] is there.
+//
+// Two characters, read one by one: the processor hands single characters on
+// from the host's copy of the line at once, but a word of eight only later
+// (read as one word here, they made a run on a file of long lines a quarter
+// slower), so only the lines that start with spaces read one.
 [[gnu::always_inline]] inline LineKind kind_of(const char *line) {
-  size_t spaces = leading_spaces(line);
-  LineKind kind = KindAfterSpaces[spaces != 0][Classes.of[static_cast<unsigned char>(line[spaces])]]
-                                 [Classes.of[static_cast<unsigned char>(line[spaces + 1])]];
+  LineKind kind = KindByClasses[Classes.of[static_cast<unsigned char>(line[0])]]
+                               [Classes.of[static_cast<unsigned char>(line[1])]];
   return kind == LineKind::Spaced ? kind_of_spaced(line) : kind;
 }
 

@@ -238,13 +238,17 @@ bool refill(host_file &file) {
 template <typename Vectors>
 [[gnu::always_inline]] inline char *read_line_with(char *buffer, int size, host_file *file,
                                                    ListFeeds list_feeds) {
-  if (file->next < file->count && size > static_cast<int>(ShortLine)) {
-    size_t length = file->feeds[file->next] + size_t{1} - file->begin;
+  size_t next = file->next;
+  if (next < file->count && size > static_cast<int>(ShortLine)) {
+    // The line's end is found from next alone, not from where the line began,
+    // so that one line's read does not wait for the last one's to be stored.
+    size_t line_end = file->feeds[next] + size_t{1};
+    size_t length = line_end - file->begin;
     if (length <= ShortLine) {
       Vectors::copy_short(buffer, file->buffer + file->begin);
       buffer[length] = '\0';
-      file->begin += length;
-      ++file->next;
+      file->begin = line_end;
+      file->next = next + 1;
       return buffer;
     }
   }

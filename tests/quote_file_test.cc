@@ -31,6 +31,20 @@ TEST_F(QuoteFileTest, SeparatorLines) {
       {"\t*", "first \t* second"},  // only the space counts as a space
       {"*\t", "first *\t second"},
       {"   ", "first second"},  // spaces alone are text, and vanish in the display
+      // Runs of spaces about the eight characters that are looked at at once.
+      {"      *", "second"},
+      {"       *", "second"},
+      {"        *", "second"},
+      {"         *         ", "second"},
+      {"*        ", "second"},
+      {"       x", "first x second"},
+      {"        x", "first x second"},
+      {"      -- Anon", "first -- Anon second"},
+      {"       ", "first second"},
+      {"         ", "first second"},
+      {"  \t*", "first \t* second"},
+      {"    **", "first ** second"},
+      {"    * *", "first * * second"},
       {"", "first second"},     // an empty line is ignored
       {"-", "first - second"},
   };
