@@ -38,20 +38,23 @@ constexpr size_t ShortLine = 128;
 }  // namespace
 
 // A file of the host's: a descriptor, a read-ahead buffer and a list of the
-// line feeds in part of it.
+// line feeds in part of it, in one allocation sized to the file, so that a
+// small file's run touches few pages.
 struct host_file {
   int fd = -1;
   bool unreadable = false;  // a rewind failed: nothing more is read
+  size_t capacity = 0;      // what one read asks for: ReadAhead, or less for a smaller file
   size_t begin = 0;         // the unread bytes are buffer[begin, end)
   size_t end = 0;
   size_t listed = 0;  // the line feeds of buffer[0, listed) have been listed
   size_t next = 0;    // feeds[next, count) are the listed line feeds from begin on
   size_t count = 0;
+  // capacity bytes, and past them ShortLine more, which a short line's copy
+  // takes too; aligned to a Block.
+  char *buffer = nullptr;
   // A block's listing may write positions past the count: up to
   // FeedsListedFreely of them, or 32 in a compression.
-  uint16_t feeds[ListedAtOnce + 32];
-  // A short line's copy takes the bytes after it too, up to ShortLine.
-  alignas(Block) char buffer[ReadAhead + ShortLine];
+  uint16_t *feeds = nullptr;
 };
 static_assert(ReadAhead <= 65536, "a position in the buffer fits a feeds entry");
 static_assert(ReadAhead % ListedAtOnce == 0 && ListedAtOnce % Block == 0,
@@ -199,7 +202,7 @@ bool refill(host_file &file) {
   ssize_t got = 0;
   if (!file.unreadable) {
     do {
-      got = read(file.fd, file.buffer, ReadAhead);
+      got = read(file.fd, file.buffer, file.capacity);
     } while (got < 0 && errno == EINTR);
   }
   file.begin = 0;
@@ -334,6 +337,31 @@ host_read_line_fn read_line_with(LineVectors vectors) {
   }
 }
 
+namespace {
+
+constexpr size_t round_up(size_t size, size_t to) { return (size + to - 1) / to * to; }
+
+// The file's state, buffer and list in one allocation of this many bytes.
+size_t allocation_for(size_t capacity) {
+  size_t listed_at_once = capacity < ListedAtOnce ? capacity : ListedAtOnce;
+  return round_up(sizeof(host_file), Block) + capacity + ShortLine +
+         (listed_at_once + 32) * sizeof(uint16_t);
+}
+
+host_file *new_file(int fd, size_t size) {
+  size_t capacity = size < ReadAhead ? round_up(size + 1, Block) : ReadAhead;
+  void *memory = ::operator new (allocation_for(capacity), std::align_val_t{Block}, std::nothrow);
+  if (!memory) return nullptr;
+  auto *file = new (memory) host_file;
+  file->fd = fd;
+  file->capacity = capacity;
+  file->buffer = static_cast<char *>(memory) + round_up(sizeof(host_file), Block);
+  file->feeds = reinterpret_cast<uint16_t *>(file->buffer + capacity + ShortLine);
+  return file;
+}
+
+}  // namespace
+
 host_file *open_file(void *host, const char *path, const char *mode) {
   if (std::strpbrk(mode, "wa+")) return nullptr;
   std::string resolved = resolve_dos_path(path, static_cast<Runtime *>(host)->drives);
@@ -342,14 +370,16 @@ host_file *open_file(void *host, const char *path, const char *mode) {
   int fd = open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat info;
-  auto *file =
-      fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? new (std::nothrow) host_file : nullptr;
+  host_file *file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
+                        ? new_file(fd, static_cast<size_t>(info.st_size))
+                        : nullptr;
   if (!file) {
     close(fd);
     return nullptr;
   }
-  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  file->fd = fd;
+  // Worth a call only for a file that takes more than one read.
+  if (static_cast<size_t>(info.st_size) > file->capacity)
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   return file;
 }
 
@@ -360,7 +390,8 @@ char *read_line(void *host, char *buffer, int size, host_file *file) {
 
 void close_file(void *, host_file *file) {
   close(file->fd);
-  delete file;
+  file->~host_file();
+  ::operator delete (file, std::align_val_t{Block});
 }
 
 void rewind_file(void *, host_file *file) {

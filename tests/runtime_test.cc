@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -144,6 +145,27 @@ TEST_P(EachReadLine, KeepsToTheBuffersSize) {
   EXPECT_EQ(buffer.substr(0, 200), std::string(199, 'c') + '\0');
   EXPECT_EQ(buffer.substr(200), std::string(400, '#'));
   runtime::close_file(&host, file);
+}
+
+// The read-ahead is sized to the file as it opens; a file that grows after
+// that is still read whole, as fgets reads it.
+TEST_P(EachReadLine, ReadsAFileThatGrewAfterItOpened) {
+  TempDir dir;
+  std::string path = dir.write("f", "a\n");
+  runtime::Runtime host;
+  host_file *file = runtime::open_file(&host, path.c_str(), "rt");
+  ASSERT_NE(file, nullptr);
+  std::string more;
+  for (int i = 0; more.size() < 100000; ++i) more += std::string(i % 200, 'x') + "\n";
+  {
+    std::ofstream out(path, std::ios::app | std::ios::binary);
+    out << more;
+  }
+  std::vector<std::string> lines;
+  char buffer[300];
+  while (char *line = read_line()(&host, buffer, 300, file)) lines.push_back(line);
+  runtime::close_file(&host, file);
+  EXPECT_EQ(lines, fgets_lines(path, 300));
 }
 
 INSTANTIATE_TEST_SUITE_P(Vectors, EachReadLine, testing::ValuesIn(runtime::AllLineVectors),
