@@ -20,8 +20,10 @@ void strip_line_end(char *line) {
 }
 
 // What a line is once its line end is cut (see strip_line_end). Spaced is a
-// line that its first two characters do not settle.
-enum class LineKind : uint8_t { Empty, Separator, Text, Spaced };
+// line that its first two characters do not settle. Each is one bit, which
+// QuoteTracker uses as it is: a separator ends a quote, text is in one, an
+// empty line keeps where it stands.
+enum class LineKind : uint8_t { Separator = 1, Text = 2, Empty = 4, Spaced = 8 };
 
 // Cutting the line end leaves the line up to its first NUL, LF or CR, so one
 // of them at a position ends the cut line there.
@@ -97,11 +99,12 @@ constexpr LineKind KindByClasses[4][4] = {
 // Follows the quotes, line by line, without branches, for the same reason.
 struct QuoteTracker {
   long long ended = 0;  // quotes closed by a separator so far
-  bool in_quote = false;
+  unsigned in_quote = 0;
 
   void take(LineKind kind) {
-    ended += (kind == LineKind::Separator) & in_quote;
-    in_quote = (kind == LineKind::Text) | (in_quote & (kind == LineKind::Empty));
+    auto bits = static_cast<unsigned>(kind);
+    ended += bits & in_quote;                                 // a separator
+    in_quote = ((bits >> 1) | (in_quote & (bits >> 2))) & 1;  // text, or an empty line in a quote
   }
 };
 

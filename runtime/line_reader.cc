@@ -184,12 +184,16 @@ struct Avx512Vectors {
 template <typename Vectors>
 [[gnu::always_inline]] inline void list_feeds_with(host_file &file) {
   size_t to = file.listed + ListedAtOnce < file.end ? file.listed + ListedAtOnce : file.end;
+  // Held here: the list's stores could otherwise be taken to change them.
+  uint16_t *feeds = file.feeds;
+  const char *buffer = file.buffer;
   size_t count = 0;
-  for (size_t at = file.listed; at < to; at += Block) {
-    // The last block's bytes past the end are not the file's.
-    uint64_t valid = to - at < Block ? (uint64_t{1} << (to - at)) - 1 : ~uint64_t{0};
-    count = Vectors::list_block(file.feeds, count, at, file.buffer + at, valid);
-  }
+  size_t at = file.listed;
+  for (; at + Block <= to; at += Block)
+    count = Vectors::list_block(feeds, count, at, buffer + at, ~uint64_t{0});
+  // The last block's bytes past the end are not the file's.
+  if (at < to)
+    count = Vectors::list_block(feeds, count, at, buffer + at, (uint64_t{1} << (to - at)) - 1);
   file.listed = to;
   file.next = 0;
   file.count = count;
@@ -214,9 +218,17 @@ bool refill(host_file &file) {
 
 // read_line for any line: one whose line feed is not listed yet, one that the
 // buffer holds only in part, or one that is long. Kept out of read_line, whose
-// quick way then needs no registers saved.
-[[gnu::noinline]] char *read_any_line(char *buffer, int size, host_file &file,
-                                      ListFeeds list_feeds) {
+// quick way then needs no registers saved, and none moved: it takes
+// read_line's arguments where they are (with optimizations across functions
+// the compiler would drop the unused one, and move the others).
+#if defined(__has_cpp_attribute) && __has_cpp_attribute(gnu::noipa)
+#define KEEPS_ITS_ARGUMENTS gnu::noipa
+#else
+#define KEEPS_ITS_ARGUMENTS gnu::noinline
+#endif
+[[KEEPS_ITS_ARGUMENTS]] char *read_any_line(void *, char *buffer, int size, host_file *of,
+                                            ListFeeds list_feeds) {
+  host_file &file = *of;
   if (size < 2) return nullptr;
   size_t room = static_cast<size_t>(size) - 1;
   size_t taken = 0;
@@ -239,8 +251,8 @@ bool refill(host_file &file) {
 // Most lines are short and their line feed is listed, and take the quick way,
 // which leaves the bytes after the NUL, up to ShortLine, as the copy wrote them.
 template <typename Vectors>
-[[gnu::always_inline]] inline char *read_line_with(char *buffer, int size, host_file *file,
-                                                   ListFeeds list_feeds) {
+[[gnu::always_inline]] inline char *read_line_with(void *host, char *buffer, int size,
+                                                   host_file *file, ListFeeds list_feeds) {
   size_t next = file->next;
   if (next < file->count && size > static_cast<int>(ShortLine)) {
     // The line's end is found from next alone, not from where the line began,
@@ -255,26 +267,26 @@ template <typename Vectors>
       return buffer;
     }
   }
-  return read_any_line(buffer, size, *file, list_feeds);
+  return read_any_line(host, buffer, size, file, list_feeds);
 }
 
 // Each kind of vectors' read_line, built for the processors that have them.
 void list_feeds_plain(host_file &file) { list_feeds_with<PlainVectors>(file); }
-char *read_line_plain(void *, char *buffer, int size, host_file *file) {
-  return read_line_with<PlainVectors>(buffer, size, file, list_feeds_plain);
+char *read_line_plain(void *host, char *buffer, int size, host_file *file) {
+  return read_line_with<PlainVectors>(host, buffer, size, file, list_feeds_plain);
 }
 #ifdef __x86_64__
 void list_feeds_sse2(host_file &file) { list_feeds_with<Sse2Vectors>(file); }
-char *read_line_sse2(void *, char *buffer, int size, host_file *file) {
-  return read_line_with<Sse2Vectors>(buffer, size, file, list_feeds_sse2);
+char *read_line_sse2(void *host, char *buffer, int size, host_file *file) {
+  return read_line_with<Sse2Vectors>(host, buffer, size, file, list_feeds_sse2);
 }
 [[AVX2_TARGET]] void list_feeds_avx2(host_file &file) { list_feeds_with<Avx2Vectors>(file); }
-[[AVX2_TARGET]] char *read_line_avx2(void *, char *buffer, int size, host_file *file) {
-  return read_line_with<Avx2Vectors>(buffer, size, file, list_feeds_avx2);
+[[AVX2_TARGET]] char *read_line_avx2(void *host, char *buffer, int size, host_file *file) {
+  return read_line_with<Avx2Vectors>(host, buffer, size, file, list_feeds_avx2);
 }
 [[AVX512_TARGET]] void list_feeds_avx512(host_file &file) { list_feeds_with<Avx512Vectors>(file); }
-[[AVX512_TARGET]] char *read_line_avx512(void *, char *buffer, int size, host_file *file) {
-  return read_line_with<Avx512Vectors>(buffer, size, file, list_feeds_avx512);
+[[AVX512_TARGET]] char *read_line_avx512(void *host, char *buffer, int size, host_file *file) {
+  return read_line_with<Avx512Vectors>(host, buffer, size, file, list_feeds_avx512);
 }
 #endif
 
