@@ -9,7 +9,14 @@
 #include <unistd.h>
 #ifdef __x86_64__
 #include <immintrin.h>
+// The header is written for C and GCC: clang's C++ knows no _Bool.
+#ifdef __clang__
+#define _Bool bool
+#endif
 #include <sys/platform/x86.h>
+#ifdef __clang__
+#undef _Bool
+#endif
 #endif
 
 #include <bit>
