@@ -1,7 +1,37 @@
 // read_line, tuned: the plug-in reads every line of its file twice, so the
 // cost of a run on a large file is the cost per line here.
 //
-// TRICKS_PLACEHOLDER
+// Each trick below was measured by taking it out: quote-door showing the last
+// quote of a 200 MB file of short lines (about 23 characters) and of long
+// ones (about 47), the two builds run in turns, 9 rounds, and the median of
+// the round-by-round ratios of their times; a figure is the time without the
+// trick over the time with it, short lines / long lines. The processor was an
+// AMD EPYC with AVX-512, under a hypervisor, where such ratios move by a few
+// hundredths from run to run.
+// - The line feeds of each read are listed in bulk, with vectors, rather than
+//   searched with memchr line by line: 1.56 / 1.54. A search per line costs a
+//   call, and cannot start before the line before it was found.
+// - They are listed 4 KiB of the 64 KiB read-ahead at a time, into a list of
+//   8 KiB rather than 128 KiB: no faster or slower to measure (0.98 to 1.09),
+//   but 60 to 120 KiB less of peak memory on a large file.
+// - With AVX-512 the positions of a block's line feeds are packed by two
+//   compressions, with no loop over them: 1.02 / 1.12 with a loop that counts
+//   trailing zeros instead. Without AVX-512, that loop lists a block's first
+//   four with no branch on how many there are: 1.09 / 1.16 with AVX2, and
+//   1.13 / 1.06 with SSE2, for a loop that branches on each.
+// - A line of up to 128 bytes, its line feed included, that lies whole in the
+//   buffer is copied by one fixed-size move of 128 bytes: 1.22 / 1.36 with a
+//   memcpy of its length, which branches on a length that varies from line to
+//   line beyond what the processor can guess.
+// - The widest vectors the processor runs, chosen once from what the C library
+//   found at start-up, their read_line put in the host's table itself: with
+//   AVX2 rather than AVX-512 1.01 / 1.05, with SSE2 1.06 / 1.12, with plain
+//   64-bit words 1.25 / 1.56.
+// - A line's end is taken from the list alone, not from where the line began,
+//   so that a line's read does not wait on the last one's store: 1.01 / 1.07.
+// - The read-ahead of a file smaller than 64 KiB is sized to it: a run on a
+//   2 KB file takes 0.86 to 0.87 of cat's time rather than 0.87 to 0.88, two
+//   page faults fewer (three rounds of 201 runs).
 #include "runtime/line_reader.h"
 
 #include <fcntl.h>
@@ -225,17 +255,9 @@ bool refill(host_file &file) {
 
 // read_line for any line: one whose line feed is not listed yet, one that the
 // buffer holds only in part, or one that is long. Kept out of read_line, whose
-// quick way then needs no registers saved, and none moved: it takes
-// read_line's arguments where they are (with optimizations across functions
-// the compiler would drop the unused one, and move the others).
-#if defined(__has_cpp_attribute) && __has_cpp_attribute(gnu::noipa)
-#define KEEPS_ITS_ARGUMENTS gnu::noipa
-#else
-#define KEEPS_ITS_ARGUMENTS gnu::noinline
-#endif
-[[KEEPS_ITS_ARGUMENTS]] char *read_any_line(void *, char *buffer, int size, host_file *of,
-                                            ListFeeds list_feeds) {
-  host_file &file = *of;
+// quick way then needs no registers saved.
+[[gnu::noinline]] char *read_any_line(char *buffer, int size, host_file &file,
+                                      ListFeeds list_feeds) {
   if (size < 2) return nullptr;
   size_t room = static_cast<size_t>(size) - 1;
   size_t taken = 0;
@@ -258,8 +280,8 @@ bool refill(host_file &file) {
 // Most lines are short and their line feed is listed, and take the quick way,
 // which leaves the bytes after the NUL, up to ShortLine, as the copy wrote them.
 template <typename Vectors>
-[[gnu::always_inline]] inline char *read_line_with(void *host, char *buffer, int size,
-                                                   host_file *file, ListFeeds list_feeds) {
+[[gnu::always_inline]] inline char *read_line_with(char *buffer, int size, host_file *file,
+                                                   ListFeeds list_feeds) {
   size_t next = file->next;
   if (next < file->count && size > static_cast<int>(ShortLine)) {
     // The line's end is found from next alone, not from where the line began,
@@ -274,26 +296,26 @@ template <typename Vectors>
       return buffer;
     }
   }
-  return read_any_line(host, buffer, size, file, list_feeds);
+  return read_any_line(buffer, size, *file, list_feeds);
 }
 
 // Each kind of vectors' read_line, built for the processors that have them.
 void list_feeds_plain(host_file &file) { list_feeds_with<PlainVectors>(file); }
-char *read_line_plain(void *host, char *buffer, int size, host_file *file) {
-  return read_line_with<PlainVectors>(host, buffer, size, file, list_feeds_plain);
+char *read_line_plain(void *, char *buffer, int size, host_file *file) {
+  return read_line_with<PlainVectors>(buffer, size, file, list_feeds_plain);
 }
 #ifdef __x86_64__
 void list_feeds_sse2(host_file &file) { list_feeds_with<Sse2Vectors>(file); }
-char *read_line_sse2(void *host, char *buffer, int size, host_file *file) {
-  return read_line_with<Sse2Vectors>(host, buffer, size, file, list_feeds_sse2);
+char *read_line_sse2(void *, char *buffer, int size, host_file *file) {
+  return read_line_with<Sse2Vectors>(buffer, size, file, list_feeds_sse2);
 }
 [[AVX2_TARGET]] void list_feeds_avx2(host_file &file) { list_feeds_with<Avx2Vectors>(file); }
-[[AVX2_TARGET]] char *read_line_avx2(void *host, char *buffer, int size, host_file *file) {
-  return read_line_with<Avx2Vectors>(host, buffer, size, file, list_feeds_avx2);
+[[AVX2_TARGET]] char *read_line_avx2(void *, char *buffer, int size, host_file *file) {
+  return read_line_with<Avx2Vectors>(buffer, size, file, list_feeds_avx2);
 }
 [[AVX512_TARGET]] void list_feeds_avx512(host_file &file) { list_feeds_with<Avx512Vectors>(file); }
-[[AVX512_TARGET]] char *read_line_avx512(void *host, char *buffer, int size, host_file *file) {
-  return read_line_with<Avx512Vectors>(host, buffer, size, file, list_feeds_avx512);
+[[AVX512_TARGET]] char *read_line_avx512(void *, char *buffer, int size, host_file *file) {
+  return read_line_with<Avx512Vectors>(buffer, size, file, list_feeds_avx512);
 }
 #endif
 
