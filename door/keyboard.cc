@@ -30,22 +30,32 @@ void restore_and_reraise(int signal) {
   raise(signal);
 }
 
+void restore_handlers(size_t count) {
+  for (size_t i = 0; i < count; ++i) sigaction(EndingSignals[i], &Previous[i], nullptr);
+}
+
 }  // namespace
 
+// A terminal whose settings cannot be changed is read as it is, a byte at a time.
 KeyWait::KeyWait(int fd) : fd_(fd), terminal_(tcgetattr(fd, &Saved) == 0) {
   if (!terminal_) return;
   SavedFd = fd;
   struct sigaction restore = {};
   restore.sa_handler = restore_and_reraise;
   sigemptyset(&restore.sa_mask);
-  for (size_t i = 0; i < std::size(EndingSignals); ++i)
-    sigaction(EndingSignals[i], &restore, &Previous[i]);
+  size_t installed = 0;
+  while (installed < std::size(EndingSignals) &&
+         sigaction(EndingSignals[installed], &restore, &Previous[installed]) == 0)
+    ++installed;
 
   termios raw = Saved;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(fd, TCSANOW, &raw);
+  if (installed < std::size(EndingSignals) || tcsetattr(fd, TCSANOW, &raw) != 0) {
+    restore_handlers(installed);
+    terminal_ = false;
+  }
 }
 
 KeyWait::~KeyWait() {
@@ -53,8 +63,7 @@ KeyWait::~KeyWait() {
   // Flushing drops the rest of a key that sends several bytes, such as an
   // arrow, so that it does not reach the shell.
   tcsetattr(fd_, TCSAFLUSH, &Saved);
-  for (size_t i = 0; i < std::size(EndingSignals); ++i)
-    sigaction(EndingSignals[i], &Previous[i], nullptr);
+  restore_handlers(std::size(EndingSignals));
 }
 
 int KeyWait::read_key() {

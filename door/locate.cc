@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -39,7 +38,7 @@ std::string bundled_home(const std::string &folder) {
   return installed;
 }
 
-std::string open_folder(const std::string &path, std::string &error) {
+std::string open_folder(const std::string &path, int &error) {
   int folder = open(path.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   size_t start = 0;
   while (folder >= 0 && start < path.size()) {
@@ -54,7 +53,7 @@ std::string open_folder(const std::string &path, std::string &error) {
     errno = failure;
   }
   if (folder < 0) {
-    error = std::strerror(errno);
+    error = errno;
     return "";
   }
   return "/proc/self/fd/" + std::to_string(folder);

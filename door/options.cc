@@ -8,16 +8,24 @@ namespace door {
 
 namespace {
 
+// The words of --color=WHEN, as GNU ls takes them.
 bool parse_color(const std::string &value, ColorMode &mode) {
-  if (value == "auto")
-    mode = ColorMode::Auto;
-  else if (value == "always")
-    mode = ColorMode::Always;
-  else if (value == "never")
-    mode = ColorMode::Never;
-  else
-    return false;
-  return true;
+  struct Word {
+    const char *word;
+    ColorMode mode;
+  };
+  static constexpr Word Words[] = {
+      {"always", ColorMode::Always}, {"yes", ColorMode::Always}, {"force", ColorMode::Always},
+      {"never", ColorMode::Never},   {"no", ColorMode::Never},   {"none", ColorMode::Never},
+      {"auto", ColorMode::Auto},     {"tty", ColorMode::Auto},   {"if-tty", ColorMode::Auto},
+  };
+  for (const Word &word : Words) {
+    if (value == word.word) {
+      mode = word.mode;
+      return true;
+    }
+  }
+  return false;
 }
 
 bool parse_pick(const std::string &value, std::optional<int32_t> &pick) {
@@ -75,8 +83,15 @@ bool parse_options(const std::vector<std::string> &args, Options &options, std::
       if (!no_value()) return false;
       options.utf8 = true;
     } else if (name == "--color") {
-      if (!value(given)) return false;
-      if (!parse_color(given, options.color)) return bad_value(given);
+      // Alone it means always; the next word is its value only when it is one.
+      if (inline_value) {
+        if (!value(given)) return false;
+        if (!parse_color(given, options.color)) return bad_value(given);
+      } else if (i + 1 < args.size() && parse_color(args[i + 1], options.color)) {
+        ++i;
+      } else {
+        options.color = ColorMode::Always;
+      }
     } else if (name == "--pick") {
       if (!value(given)) return false;
       if (!parse_pick(given, options.pick)) return bad_value(given);
@@ -106,15 +121,16 @@ std::string usage(const std::string &program) {
          "LABEL is the plug-in's label (default ORVA); PATH is the quote file (at most 79\n"
          "characters; default QUOTES.DAT in the home folder).\n"
          "\n"
-         "  --color=WHEN   colour the quote: auto (on a terminal, unless NO_COLOR is set),\n"
-         "                 always or never; default auto\n"
-         "  --home DIR     the folder of QUOTES.DAT (default: the bundled quotes)\n"
-         "  --pick N       show quote N (counted from 0, modulo the number of quotes)\n"
-         "                 instead of a random one; 0 <= N <= 2147483647\n"
-         "  --utf8         show bytes 128-255 of the quote file (code page 437) as UTF-8\n"
-         "  --plugin FILE  run another plug-in module of the same host contract\n"
-         "  --help         show this help and exit\n"
-         "  --version      show the version and exit\n"
+         "  --color[=WHEN]  colour the quote: always (also yes, force, and --color\n"
+         "                  alone), never (no, none), or auto (tty, if-tty: on a terminal,\n"
+         "                  unless NO_COLOR is set); default auto\n"
+         "  --home DIR      the folder of QUOTES.DAT (default: the bundled quotes)\n"
+         "  --pick N        show quote N (counted from 0, modulo the number of quotes)\n"
+         "                  instead of a random one; 0 <= N <= 2147483647\n"
+         "  --utf8          show bytes 128-255 of the quote file (code page 437) as UTF-8\n"
+         "  --plugin FILE   run another plug-in module of the same host contract\n"
+         "  -h, --help      show this help and exit\n"
+         "  --version       show the version and exit\n"
          "\n"
          "On a terminal any key ends the wait; otherwise one byte of standard input, or its\n"
          "end, does. The exit status is the plug-in's (0); 1 when the module cannot be\n"

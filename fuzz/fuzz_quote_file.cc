@@ -24,6 +24,7 @@ namespace {
 
 using fuzz_checks::require_none;
 using recording::Event;
+using recording::words_of;
 
 constexpr size_t Width = 78;  // the indent and 76 columns
 
@@ -84,7 +85,7 @@ const char *shown_fault(const recording::RecordingHost &host) {
   const auto &events = host.events();
   std::string screen = host.screen();
   std::string_view quote(screen);
-  quote.remove_suffix(fuzz_checks::Prompt.size());
+  quote.remove_suffix(recording::Prompt.size());
 
   auto is_shown = [](const Event &event) {
     return event.kind == Event::Char || event.kind == Event::Color;
@@ -142,26 +143,13 @@ std::string expected_quote(std::string_view file, int32_t random) {
   return text;
 }
 
-// The words of text, which spaces and line ends separate, joined by single spaces.
-std::string words_of(std::string_view text) {
-  std::string words;
-  size_t start = 0;
-  while ((start = text.find_first_not_of(" \n", start)) != std::string_view::npos) {
-    size_t end = std::min(text.find_first_of(" \n", start), text.size());
-    if (!words.empty()) words += ' ';
-    words += text.substr(start, end - start);
-    start = end;
-  }
-  return words;
-}
-
 // Only a file with a quote draws, seeded from the clock; its quote is shown,
 // word for word.
 const char *quote_fault(const recording::RecordingHost &host, const std::string &expected,
                         int32_t time) {
   std::string screen = host.screen();
   std::string_view quote(screen);
-  quote.remove_suffix(fuzz_checks::Prompt.size());
+  quote.remove_suffix(recording::Prompt.size());
   std::vector<uint16_t> seeds;
   if (!expected.empty()) seeds.push_back(static_cast<uint16_t>(time));
   if (host.seeds() != seeds) return "the generator was not seeded once from the clock per draw";

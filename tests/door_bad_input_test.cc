@@ -26,20 +26,9 @@ using testing_support::TempDir;
 // Makes a case's files in the run's folder and gives quote-door's operands and options.
 using Arrange = std::function<std::vector<std::string>(const TempDir &)>;
 
-const std::string Prompt = "\n" + std::string(31, ' ') + "[ PRESS ANY KEY ]\n";
+using recording::Prompt;
+using recording::words_of;
 const std::string PromptOnly = "";
-
-// The words shown before the prompt, joined by single spaces: the quote without its wrap.
-std::string words_of(const std::string &screen) {
-  std::string words;
-  size_t start = 0;
-  while (start < screen.size()) {
-    size_t end = std::min(screen.find_first_of(" \n", start), screen.size());
-    if (end > start) words += (words.empty() ? "" : " ") + screen.substr(start, end - start);
-    start = end + 1;
-  }
-  return words;
-}
 
 // A path of exactly length characters to the file name in the current folder, padded with the
 // slashes that a path may repeat.

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,6 +29,8 @@ using Clock = std::chrono::steady_clock;
       setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
   }
   if (!launch.cwd.empty() && chdir(launch.cwd.c_str()) != 0) _exit(126);
+  // Only the standard streams: the test runner's own descriptors are not the program's.
+  close_range(3, ~0U, 0);
   std::vector<char *> argv;
   for (const std::string &arg : launch.args) argv.push_back(const_cast<char *>(arg.c_str()));
   argv.push_back(nullptr);
@@ -40,8 +43,11 @@ void record_status(int status, Finished &finished) {
   if (WIFSIGNALED(status)) finished.signal = WTERMSIG(status);
 }
 
-// Waits for the child until the deadline; kills it past that.
+// Waits for the child until the deadline; kills it past that. Only a child
+// that was started is waited for or killed: kill(-1) would reach every
+// process the user may signal.
 void reap(pid_t child, Clock::time_point deadline, Finished &finished) {
+  if (child <= 0) return;
   int status = 0;
   while (waitpid(child, &status, WNOHANG) == 0) {
     if (Clock::now() > deadline) {
@@ -58,9 +64,15 @@ void reap(pid_t child, Clock::time_point deadline, Finished &finished) {
 }  // namespace
 
 Finished run_program(const Launch &launch) {
+  Finished finished;
   int in[2], out[2], err[2];
   if (pipe(in) || pipe(out) || pipe(err)) std::abort();
   pid_t child = fork();
+  if (child < 0) {
+    finished.err = std::string("cannot fork: ") + std::strerror(errno);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    return finished;
+  }
   if (child == 0) {
     if (launch.input_from_dev_null) {
       int null = open("/dev/null", O_RDONLY);
@@ -78,7 +90,6 @@ Finished run_program(const Launch &launch) {
   close(err[1]);
   signal(SIGPIPE, SIG_IGN);
 
-  Finished finished;
   Clock::time_point deadline = Clock::now() + launch.limit;
   size_t written = 0;
   int to_child = in[1];
@@ -135,7 +146,7 @@ pid_t start_program(const Launch &launch, const std::string &out_file,
 
 Finished wait_program(pid_t child, Clock::time_point deadline) {
   Finished finished;
-  if (child > 0) reap(child, deadline, finished);  // not -1, which would reap any child
+  reap(child, deadline, finished);
   return finished;
 }
 
@@ -143,6 +154,7 @@ TerminalSession::TerminalSession(const Launch &launch) {
   if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) std::abort();
   tcgetattr(slave_, &at_start_);
   child_ = fork();
+  if (child_ < 0) screen_ = std::string("cannot fork: ") + std::strerror(errno);
   if (child_ == 0) {
     setsid();
     ioctl(slave_, TIOCSCTTY, 0);
@@ -176,7 +188,7 @@ void TerminalSession::read_available(std::chrono::milliseconds wait) {
 bool TerminalSession::wait_for(const std::string &text, std::chrono::milliseconds limit) {
   Clock::time_point deadline = Clock::now() + limit;
   while (screen_.find(text) == std::string::npos) {
-    if (Clock::now() > deadline) return false;
+    if (child_ < 0 || Clock::now() > deadline) return false;
     read_available(std::chrono::milliseconds(20));
   }
   return true;
@@ -186,7 +198,9 @@ void TerminalSession::type(const std::string &keys) {
   if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) std::abort();
 }
 
-void TerminalSession::send_signal(int signal) { kill(child_, signal); }
+void TerminalSession::send_signal(int signal) {
+  if (child_ > 0) kill(child_, signal);
+}
 
 Finished TerminalSession::finish(std::chrono::milliseconds limit) {
   Finished finished;
