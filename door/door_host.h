@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "door/screen.h"
+#include "door/sysop_services.h"
 #include "runtime/runtime.h"
 
 namespace door {
@@ -17,6 +18,7 @@ struct DoorHost : runtime::Runtime {
   int keyboard;                 // the descriptor the key comes from
   std::optional<int32_t> pick;  // what next_random returns, when set
   host_service table[HOST_SERVICE_COUNT];
+  QuoteFileWatch watch;  // what the plug-in did with its quote file
 };
 
 }  // namespace door

@@ -14,6 +14,8 @@
 #include "door/door_host.h"
 #include "door/locate.h"
 #include "door/options.h"
+#include "door/sysop_services.h"
+#include "door/tools.h"
 #include "runtime/plugin_loader.h"
 
 namespace {
@@ -80,10 +82,20 @@ int main(int argc, char **argv) {
   if (options.utf8 && !door::cp437_to_utf8(utf8))
     return fail("--utf8: this system's iconv cannot convert code page 437", 1);
 
+  // The sysop's tools read the quote file and end; --list runs the module itself.
+  std::string home_shown = options.home.empty() ? door::bundled_home(folder) : options.home;
+  std::string module = options.plugin.empty() ? door::bundled_plugin(folder) : options.plugin;
+  if (door::is_tool(options.action))
+    return door::run_tool(options, {home, home_shown, module, wants_color(options.color),
+                                    options.utf8 ? &utf8 : nullptr});
+
   // The host outlives the module, whose terminate hook may still call it.
   door::Screen screen(STDOUT_FILENO, wants_color(options.color), options.utf8 ? &utf8 : nullptr);
   door::DoorHost host(screen, STDIN_FILENO, options.pick);
   host.drives['C' - 'A'] = home;
+  // For the sysop: --file, --no-wait, a sound seed, and why no quote showed.
+  door::install_sysop_services(host, options, home, home_shown);
+  door::explain_before_run(options);
   runtime::Plugin plugin;
   if (!plugin.load(options.plugin.empty() ? door::bundled_plugin(folder) : options.plugin, error))
     return fail(error, 1);
@@ -93,9 +105,11 @@ int main(int argc, char **argv) {
   plugin.bind(host.table, static_cast<runtime::Runtime *>(&host), HomeDrive);
 
   std::vector<const char *> arguments = {argc > 0 ? argv[0] : "quote-door"};
-  for (const std::string &operand : options.operands) arguments.push_back(operand.c_str());
+  std::vector<std::string> operands = door::plugin_operands(options);
+  for (const std::string &operand : operands) arguments.push_back(operand.c_str());
   arguments.push_back(nullptr);
   int result = plugin.enter(static_cast<int16_t>(arguments.size() - 1), arguments.data());
+  door::explain_after_run(host, options);
   plugin.unload();
   screen.finish();
   // An exit status holds 0 to 255; anything else would wrap, perhaps to 0.

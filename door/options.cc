@@ -36,6 +36,19 @@ bool parse_pick(const std::string &value, std::optional<int32_t> &pick) {
   return true;
 }
 
+// --check and --list read one FILE; --from-fortune none; --file stands for PATH.
+bool sysop_operands_fit(const Options &options, std::string &error) {
+  if ((options.action == Action::Check || options.action == Action::List) &&
+      options.operands.size() > 1)
+    error = std::string("too many arguments: ") +
+            (options.action == Action::Check ? "--check" : "--list") + " reads one FILE";
+  else if (options.action == Action::FromFortune && !options.operands.empty())
+    error = "too many arguments: --from-fortune reads only its FILE";
+  else if (!options.file.empty() && options.operands.size() > 1)
+    error = "too many arguments: --file takes the place of PATH, so at most a LABEL";
+  return error.empty();
+}
+
 }  // namespace
 
 bool parse_options(const std::vector<std::string> &args, Options &options, std::string &error) {
@@ -101,11 +114,36 @@ bool parse_options(const std::vector<std::string> &args, Options &options, std::
     } else if (name == "--plugin") {
       if (!value(options.plugin)) return false;
       if (options.plugin.empty()) return bad_value("");
+    } else if (name == "--check" || name == "--list" || name == "--from-fortune") {
+      // The sysop's tools: each names its file as an operand, or after "=".
+      Action tool = name == "--check" ? Action::Check
+                    : name == "--list" ? Action::List
+                                       : Action::FromFortune;
+      if (options.action != Action::Run && options.action != tool) {
+        error = "only one of --check, --list and --from-fortune at a time";
+        return false;
+      }
+      options.action = tool;
+      if (tool == Action::FromFortune) {
+        if (!value(options.fortune)) return false;
+        if (options.fortune.empty()) return bad_value("");
+      } else if (inline_value) {
+        if (!value(given)) return false;
+        if (given.empty()) return bad_value("");
+        options.operands.push_back(given);
+      }
+    } else if (name == "--no-wait") {
+      if (!no_value()) return false;
+      options.no_wait = true;
+    } else if (name == "--file") {
+      if (!value(options.file)) return false;
+      if (options.file.empty()) return bad_value("");
     } else {
       error = "unknown option '" + name + "'";
       return false;
     }
   }
+  if (!sysop_operands_fit(options, error)) return false;
   if (options.operands.size() > 2) {
     error = "too many arguments: at most a LABEL and a PATH";
     return false;
@@ -116,6 +154,8 @@ bool parse_options(const std::vector<std::string> &args, Options &options, std::
 std::string usage(const std::string &program) {
   return "Usage: " + program +
          " [OPTION]... [LABEL [PATH]]\n"
+         "       " + program + " --check|--list [FILE]\n"
+         "       " + program + " --from-fortune FILE\n"
          "Show a random quote from a quote file, then wait for a key.\n"
          "\n"
          "LABEL is the plug-in's label (default ORVA); PATH is the quote file (at most 79\n"
@@ -129,6 +169,12 @@ std::string usage(const std::string &program) {
          "                  instead of a random one; 0 <= N <= 2147483647\n"
          "  --utf8          show bytes 128-255 of the quote file (code page 437) as UTF-8\n"
          "  --plugin FILE   run another plug-in module of the same host contract\n"
+         "  --file FILE     read the quote file FILE, a path of any length, taken as it is\n"
+         "  --no-wait       show the prompt, but do not wait for the key\n"
+         "  --check [FILE]  report what in the quote file a caller would not expect, as\n"
+         "                  FILE:LINE: warning: lines; exit 0 clean, 1 warnings, 2 error\n"
+         "  --list [FILE]   show every quote, numbered as --pick counts, with no prompt\n"
+         "  --from-fortune FILE  write the fortune file FILE as a quote file on stdout\n"
          "  -h, --help      show this help and exit\n"
          "  --version       show the version and exit\n"
          "\n"

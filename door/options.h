@@ -10,7 +10,7 @@
 namespace door {
 
 enum class ColorMode { Auto, Always, Never };
-enum class Action { Run, Help, Version };
+enum class Action { Run, Help, Version, Check, List, FromFortune };
 
 struct Options {
   Action action = Action::Run;
@@ -19,7 +19,11 @@ struct Options {
   std::string home;                   // the host directory; empty for the bundled quotes' folder
   std::string plugin;                 // the module; empty for the bundled one
   bool utf8 = false;                  // show CP437 bytes 128-255 as UTF-8
-  std::vector<std::string> operands;  // LABEL and PATH, as given
+  std::vector<std::string> operands;  // LABEL and PATH, as given; FILE with --check or --list
+  // The sysop's: the quote file by any path, no key wait, a fortune file to convert.
+  std::string file;
+  bool no_wait = false;
+  std::string fortune;
 };
 
 // Parses the arguments after the program's name. On a bad option or value
