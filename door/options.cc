@@ -1,5 +1,5 @@
 // Parsing of quote-door's options: long options, with their values after "="
-// or as the next argument; "--" ends the options.
+// or as the next argument, and -h and -D FILE; "--" ends the options.
 #include "door/options.h"
 
 #include <charconv>
@@ -9,7 +9,7 @@ namespace door {
 namespace {
 
 // The words of --color=WHEN, as GNU ls takes them.
-bool parse_color(const std::string &value, ColorMode &mode) {
+bool parse_color(const std::string &value, std::optional<ColorMode> &mode) {
   struct Word {
     const char *word;
     ColorMode mode;
@@ -36,6 +36,17 @@ bool parse_pick(const std::string &value, std::optional<int32_t> &pick) {
   return true;
 }
 
+// Whole seconds, from 1 to a year.
+bool parse_timeout(const std::string &value, std::optional<int> &timeout) {
+  int number = 0;
+  auto [end, status] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (status != std::errc() || end != value.data() + value.size() || number < 1 ||
+      number > 366 * 24 * 3600)
+    return false;
+  timeout = number;
+  return true;
+}
+
 }  // namespace
 
 bool parse_options(const std::vector<std::string> &args, Options &options, std::string &error) {
@@ -49,11 +60,13 @@ bool parse_options(const std::vector<std::string> &args, Options &options, std::
       options.operands.push_back(arg);
       continue;
     }
-    std::string name = arg.substr(0, arg.find('='));
-    bool inline_value = name.size() < arg.size();
+    // -DFILE is -D FILE, as short options go.
+    bool short_joined = arg.starts_with("-D") && arg.size() > 2;
+    std::string name = short_joined ? "-D" : arg.substr(0, arg.find('='));
+    bool inline_value = short_joined || name.size() < arg.size();
     auto value = [&](std::string &out) {
       if (inline_value) {
-        out = arg.substr(name.size() + 1);
+        out = arg.substr(name.size() + !short_joined);
         return true;
       }
       if (i + 1 >= args.size()) {
@@ -98,6 +111,18 @@ bool parse_options(const std::vector<std::string> &args, Options &options, std::
     } else if (name == "--home") {
       if (!value(options.home)) return false;
       if (options.home.empty()) return bad_value("");
+    } else if (name == "--dropfile" || name == "-D") {
+      if (!value(options.drop_file)) return false;
+      if (options.drop_file.empty()) return bad_value("");
+    } else if (name == "--timeout") {
+      if (!value(given)) return false;
+      if (!parse_timeout(given, options.timeout)) return bad_value(given);
+    } else if (name == "--crlf") {
+      if (!no_value()) return false;
+      options.crlf = true;
+    } else if (name == "--log") {
+      if (!value(options.log)) return false;
+      if (options.log.empty()) return bad_value("");
     } else if (name == "--plugin") {
       if (!value(options.plugin)) return false;
       if (options.plugin.empty()) return bad_value("");
@@ -129,12 +154,26 @@ std::string usage(const std::string &program) {
          "                  instead of a random one; 0 <= N <= 2147483647\n"
          "  --utf8          show bytes 128-255 of the quote file (code page 437) as UTF-8\n"
          "  --plugin FILE   run another plug-in module of the same host contract\n"
+         "\n"
+         "As a BBS door:\n"
+         "  -D, --dropfile FILE\n"
+         "                  the caller's DOOR32.SYS or DOOR.SYS: its line (the standard\n"
+         "                  streams, or DOOR32.SYS's socket or serial descriptor), its\n"
+         "                  emulation and time left; LF goes out as CR LF, keys typed\n"
+         "                  before the prompt do not count, a hang-up ends the run\n"
+         "                  quietly, and the run lasts 300 seconds at most\n"
+         "  --timeout SECONDS\n"
+         "                  end the run after this long (capped by the time left)\n"
+         "  --crlf          send every LF as CR LF\n"
+         "  --log FILE      append one line per run: time, node, user, label\n"
+         "\n"
          "  -h, --help      show this help and exit\n"
          "  --version       show the version and exit\n"
          "\n"
          "On a terminal any key ends the wait; otherwise one byte of standard input, or its\n"
-         "end, does. The exit status is the plug-in's (0); 1 when the module cannot be\n"
-         "loaded; 2 for a bad option.\n";
+         "end, does. The exit status is the plug-in's (0), also after a hang-up or when\n"
+         "the time is up; 1 when the module cannot be loaded or misbehaves, or the drop\n"
+         "file cannot be used; 2 for a bad option.\n";
 }
 
 }  // namespace door
