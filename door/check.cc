@@ -47,11 +47,11 @@ bool looks_like_separator(std::string_view text) {
 
 // What one piece left for the end of its line, when the line's length is known.
 struct PieceNote {
-  size_t offset;    // in the line
-  size_t end;       // of its bytes in the line, its LF not counted
-  size_t cut;       // where its text ends in the line
-  bool cut_short;   // a byte ends its text before its end
-  char cut_by;      // that byte
+  size_t offset;   // in the line
+  size_t end;      // of its bytes in the line, its LF not counted
+  size_t cut;      // where its text ends in the line
+  bool cut_short;  // a byte ends its text before its end
+  char cut_by;     // that byte
   LineKind kind;
   char first, last;  // of its bytes
 };
@@ -83,8 +83,9 @@ class Checker {
 
   // Writes the warnings in line order and the summary; the number of warnings.
   size_t report(std::FILE *out) {
-    if (quotes_ == 0) warnings_.push_back({0, name_ + ": warning: no quote in the file: a caller "
-                                                      "sees only the prompt"});
+    if (quotes_ == 0)
+      warnings_.push_back({0, name_ + ": warning: no quote in the file: a caller "
+                                      "sees only the prompt"});
     std::stable_sort(warnings_.begin(), warnings_.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     for (const auto &[line, text] : warnings_) std::fprintf(out, "%s\n", text.c_str());
@@ -106,8 +107,8 @@ class Checker {
   };
 
   static std::string describe(const Extreme &quote) {
-    return "quote " + std::to_string(quote.number) + " (line " + std::to_string(quote.line) +
-           ", " + plural(quote.length, "byte", "bytes") + ")";
+    return "quote " + std::to_string(quote.number) + " (line " + std::to_string(quote.line) + ", " +
+           plural(quote.length, "byte", "bytes") + ")";
   }
 
   void note_piece(const Piece &piece) {
@@ -172,9 +173,9 @@ class Checker {
     note_long_line(line, length);
     for (const PieceNote &piece : line_) {
       if (piece.offset >= length) continue;
-      std::string where = piece.offset == 0 ? "its first " + std::to_string(PieceLimit) + " bytes"
-                                            : "its piece from byte " +
-                                                  std::to_string(piece.offset + 1) + " on";
+      std::string where = piece.offset == 0
+                              ? "its first " + std::to_string(PieceLimit) + " bytes"
+                              : "its piece from byte " + std::to_string(piece.offset + 1) + " on";
       if (piece.kind == LineKind::Separator)
         warn(line, "cut in pieces, " + where + " read as a separator line: the quote ends there");
       else if (piece.kind == LineKind::Empty)
@@ -194,8 +195,7 @@ class Checker {
     }
     bool inside_word = false;
     for (size_t i = 1; i < line_.size(); ++i)
-      inside_word |= line_[i].offset < length && line_[i].first != ' ' &&
-                     line_[i - 1].last != ' ';
+      inside_word |= line_[i].offset < length && line_[i].first != ' ' && line_[i - 1].last != ' ';
     warn(line, "a line of " + std::to_string(length) + " bytes is read " +
                    std::to_string(PieceLimit) + " bytes at a time: it is cut " + where +
                    ", and its pieces are joined with a space" +
@@ -208,12 +208,11 @@ class Checker {
     if (!piece.cut_short || (piece.cut_by == '\r' && piece.cut == length)) return;
     size_t shown_to = std::min(piece.end, length);
     size_t lost = shown_to > piece.cut + 1 ? shown_to - piece.cut - 1 : 0;
-    warn(line, std::string(piece.cut_by == '\r' ? "a carriage return" : "a NUL byte") +
-                   " at byte " + std::to_string(piece.cut + 1) +
-                   " ends the line's text there: " +
-                   (lost == 0 ? "nothing after it is lost"
-                              : "the " + plural(lost, "byte", "bytes") +
-                                    " after it are not shown"));
+    warn(line,
+         std::string(piece.cut_by == '\r' ? "a carriage return" : "a NUL byte") + " at byte " +
+             std::to_string(piece.cut + 1) + " ends the line's text there: " +
+             (lost == 0 ? "nothing after it is lost"
+                        : "the " + plural(lost, "byte", "bytes") + " after it are not shown"));
   }
 
   // Each run of lines that the quote's room leaves out, with the room taken.
@@ -256,8 +255,7 @@ class Checker {
 
 }  // namespace
 
-CheckStatus check_quote_file(int fd, const std::string &name, std::FILE *out,
-                             std::string &error) {
+CheckStatus check_quote_file(int fd, const std::string &name, std::FILE *out, std::string &error) {
   quote_reading::PieceReader reader(fd);
   quote_reading::QuoteAssembler quotes;
   Checker checker(name);

@@ -108,8 +108,9 @@ class Converter {
         break;
       }
     }
-    bool has_text_before = std::any_of(raw.begin(), raw.begin() + at,
-                                       [](const Line &line) { return !trimmed(line.text).empty(); });
+    bool has_text_before = std::any_of(raw.begin(), raw.begin() + at, [](const Line &line) {
+      return !trimmed(line.text).empty();
+    });
     if (at == last || !has_text_before) at = raw.size();
     for (size_t i = 0; i < at; ++i) body.push_back({trimmed(raw[i].text), raw[i].number});
     std::vector<Line> attribution;
@@ -135,9 +136,9 @@ class Converter {
     });
     // Empty lines before the last words part paragraphs; the quote joins them.
     if (dropped > 0 && !body.empty() && body.back().number > first)
-      note(first, "empty line dropped: a quote's lines are joined into one paragraph" +
-                      (dropped > 1 ? " (" + std::to_string(dropped) + " in this entry)"
-                                   : std::string()));
+      note(first,
+           "empty line dropped: a quote's lines are joined into one paragraph" +
+               (dropped > 1 ? " (" + std::to_string(dropped) + " in this entry)" : std::string()));
   }
 
   // A lone "*" would end the quote: it joins the line before, or after.
@@ -182,8 +183,9 @@ class Converter {
       size_t hyphens = quote_reading::attribution_start(joined);
       if (hyphens == std::string::npos || hyphens >= attribution_at) return;
       size_t i = std::upper_bound(starts.begin(), starts.end(), hyphens) - starts.begin() - 1;
-      note(body[i].number, "\" -- \" inside the text would start the attribution early: "
-                           "written as \"---\"");
+      note(body[i].number,
+           "\" -- \" inside the text would start the attribution early: "
+           "written as \"---\"");
       body[i].text.insert(hyphens - starts[i], "-");
     }
   }
@@ -240,8 +242,9 @@ class Converter {
     auto first = std::find_if(quote.lines.begin(), quote.lines.end(),
                               [](const auto &line) { return !line.kept; });
     note(first->line, "the entry is too long for a quote's " +
-                          std::to_string(quote_reading::QuoteRoom - 1) + " bytes: " +
-                          std::to_string(left_out) + " of its lines, from this one, are not "
+                          std::to_string(quote_reading::QuoteRoom - 1) +
+                          " bytes: " + std::to_string(left_out) +
+                          " of its lines, from this one, are not "
                           "shown");
   }
 
@@ -253,8 +256,8 @@ class Converter {
 
 }  // namespace
 
-FortuneReport convert_fortunes(std::string_view fortunes, const std::string &name,
-                               std::FILE *out, std::FILE *notes) {
+FortuneReport convert_fortunes(std::string_view fortunes, const std::string &name, std::FILE *out,
+                               std::FILE *notes) {
   Converter converter(name, out, notes);
   std::vector<Line> entry;
   size_t number = 0;

@@ -48,8 +48,8 @@ char *read_line(void *, char *buffer, int size, host_file *handle) {
   if (size < 2 || file.at >= file.bytes.size()) return nullptr;
   size_t room = static_cast<size_t>(size) - 1;
   size_t feed = file.bytes.find('\n', file.at);
-  size_t end = std::min({feed == std::string::npos ? file.bytes.size() : feed + 1,
-                         file.at + room, file.bytes.size()});
+  size_t end = std::min({feed == std::string::npos ? file.bytes.size() : feed + 1, file.at + room,
+                         file.bytes.size()});
   std::memcpy(buffer, file.bytes.data() + file.at, end - file.at);
   buffer[end - file.at] = '\0';
   file.at = end;

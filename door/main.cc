@@ -1,34 +1,42 @@
 // quote-door: runs the quote plug-in for a person at a terminal, or for a
-// caller on a BBS door's standard input and output.
+// caller of a BBS, as a door.
+#include <fcntl.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "door/diagnostics.h"
 #include "door/door_host.h"
+#include "door/drop_file.h"
 #include "door/locate.h"
 #include "door/options.h"
 #include "door/sysop_services.h"
+#include "door/terminal.h"
 #include "door/tools.h"
 #include "runtime/plugin_loader.h"
 
 namespace {
 
+using namespace std::chrono_literals;
+
 // The folder the plug-in sees as drive C:, so that its 79-character paths
 // reach the quotes from a folder of any depth.
 constexpr char HomeDrive[] = "C:\\";
-
-std::string Program = "quote-door";
+// A door's run ends by then unless the caller's time left is shorter.
+constexpr int DoorTimeout = 300;
+// The key wait and the output end at the deadline by themselves; whatever
+// else still runs (a slow file) is ended this long after it.
+constexpr auto Backstop = 1s;
 
 int fail(const std::string &message, int status) {
-  std::fprintf(stderr, "%s: %s\n", runtime::printable(Program).c_str(),
-               runtime::printable(message).c_str());
+  door::diagnose(message);
   return status;
 }
 
@@ -39,10 +47,36 @@ int print(const std::string &text) {
   return 0;
 }
 
-bool wants_color(door::ColorMode mode) {
-  if (mode != door::ColorMode::Auto) return mode == door::ColorMode::Always;
+bool wants_color(std::optional<door::ColorMode> mode, const door::Line &line, bool ansi) {
+  if (!mode && line.door) return ansi;
+  if (mode && *mode != door::ColorMode::Auto) return *mode == door::ColorMode::Always;
   const char *no_color = std::getenv("NO_COLOR");
-  return isatty(STDOUT_FILENO) && !(no_color && *no_color);
+  return isatty(line.out) && !(no_color && *no_color);
+}
+
+// A terminal whose settings already turn LF into CR LF.
+bool ends_lines_itself(int fd) {
+  termios settings;
+  return tcgetattr(fd, &settings) == 0 && (settings.c_oflag & OPOST) && (settings.c_oflag & ONLCR);
+}
+
+// The caller's line from the drop file; false after saying why it cannot serve.
+// Its descriptor is checked before anything else is opened, which could
+// otherwise take that number.
+bool door_line(const std::string &path, door::DropFile &drop, door::Line &line) {
+  std::string error;
+  if (!door::read_drop_file(path, drop, error)) return fail(error, 1), false;
+  if (drop.descriptor) {
+    int fd = *drop.descriptor;
+    if (fd < 0 || fcntl(fd, F_GETFD) < 0)
+      return fail("the drop file " + path + " names descriptor " + std::to_string(fd) +
+                      ", which is not open",
+                  1),
+             false;
+    line.in = line.out = fd;
+  }
+  line.door = true;
+  return true;
 }
 
 // The folder that the plug-in's drive C: stands for, or empty after saying why.
@@ -54,8 +88,8 @@ std::string home_folder(const door::Options &options, const std::string &folder,
   std::string opened = door::open_folder(home, error);
   if (!opened.empty()) return opened;
   bool bad_value = !options.home.empty() && (error == ENOENT || error == ENOTDIR);
-  std::string message = options.home.empty() ? "cannot open the quotes' folder " + home
-                                             : "--home " + home;
+  std::string message =
+      options.home.empty() ? "cannot open the quotes' folder " + home : "--home " + home;
   status = fail(message + ": " + std::strerror(error) + (bad_value ? " (see --help)" : ""),
                 bad_value ? 2 : 1);
   return "";
@@ -64,14 +98,28 @@ std::string home_folder(const door::Options &options, const std::string &folder,
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc > 0) Program = std::filesystem::path(argv[0]).filename();
+  auto start = door::Clock::now();
+  door::set_program_name(argc > 0 ? argv[0] : nullptr);
   door::Options options;
   std::string error;
   if (!door::parse_options(std::vector<std::string>(argv + (argc > 0), argv + argc), options,
                            error))
     return fail(error + " (see --help)", 2);
-  if (options.action == door::Action::Help) return print(door::usage(Program));
+  if (options.action == door::Action::Help) return print(door::usage(door::program_name()));
   if (options.action == door::Action::Version) return print("quote-door " QUOTE_DOOR_VERSION "\n");
+
+  door::Line line;
+  door::DropFile drop;
+  if (!options.drop_file.empty()) {
+    if (!door_line(options.drop_file, drop, line)) return 1;
+    door::keep_diagnostics_off(line.out);
+    if (line.in != line.out) door::keep_diagnostics_off(line.in);
+  }
+  line.crlf = options.crlf || (line.door && !ends_lines_itself(line.out));
+  std::optional<long long> seconds = options.timeout;
+  if (line.door && !seconds) seconds = DoorTimeout;
+  if (seconds && drop.seconds_left) seconds = std::min(*seconds, *drop.seconds_left);
+  if (seconds) line.deadline = start + std::chrono::seconds(*seconds);
 
   std::string folder = door::program_folder();
   int status = 0;
@@ -86,13 +134,19 @@ int main(int argc, char **argv) {
   std::string home_shown = options.home.empty() ? door::bundled_home(folder) : options.home;
   std::string module = options.plugin.empty() ? door::bundled_plugin(folder) : options.plugin;
   if (door::is_tool(options.action))
-    return door::run_tool(options, {home, home_shown, module, wants_color(options.color),
-                                    options.utf8 ? &utf8 : nullptr});
+    return door::run_tool(options,
+                          {home, home_shown, module, wants_color(options.color, line, drop.ansi),
+                           options.utf8 ? &utf8 : nullptr});
 
   // The host outlives the module, whose terminate hook may still call it.
-  door::Screen screen(STDOUT_FILENO, wants_color(options.color), options.utf8 ? &utf8 : nullptr);
-  door::DoorHost host(screen, STDIN_FILENO, options.pick);
+  door::Connection connection(line);
+  door::Screen screen(connection, wants_color(options.color, line, drop.ansi),
+                      options.utf8 ? &utf8 : nullptr);
+  door::DoorHost host(screen, connection, options.pick);
   host.drives['C' - 'A'] = home;
+  host.log = options.log;
+  host.node = drop.node;
+  host.user = drop.user;
   // For the sysop: --file, --no-wait, a sound seed, and why no quote showed.
   door::install_sysop_services(host, options, home, home_shown);
   door::explain_before_run(options);
@@ -102,6 +156,8 @@ int main(int argc, char **argv) {
 
   // A caller who hangs up ends the output, not the program.
   signal(SIGPIPE, SIG_IGN);
+  if (line.door) door::end_quietly_on_hangup();
+  if (line.deadline) door::end_run_at(*line.deadline + Backstop);
   plugin.bind(host.table, static_cast<runtime::Runtime *>(&host), HomeDrive);
 
   std::vector<const char *> arguments = {argc > 0 ? argv[0] : "quote-door"};

@@ -1,5 +1,5 @@
 // Parsing of quote-door's options: long options, with their values after "="
-// or as the next argument; "--" ends the options.
+// or as the next argument, and -h and -D FILE; "--" ends the options.
 #include "door/options.h"
 
 #include <charconv>
@@ -9,7 +9,7 @@ namespace door {
 namespace {
 
 // The words of --color=WHEN, as GNU ls takes them.
-bool parse_color(const std::string &value, ColorMode &mode) {
+bool parse_color(const std::string &value, std::optional<ColorMode> &mode) {
   struct Word {
     const char *word;
     ColorMode mode;
@@ -33,6 +33,17 @@ bool parse_pick(const std::string &value, std::optional<int32_t> &pick) {
   auto [end, status] = std::from_chars(value.data(), value.data() + value.size(), number);
   if (status != std::errc() || end != value.data() + value.size() || number < 0) return false;
   pick = number;
+  return true;
+}
+
+// Whole seconds, from 1 to a year.
+bool parse_timeout(const std::string &value, std::optional<int> &timeout) {
+  int number = 0;
+  auto [end, status] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (status != std::errc() || end != value.data() + value.size() || number < 1 ||
+      number > 366 * 24 * 3600)
+    return false;
+  timeout = number;
   return true;
 }
 
@@ -62,11 +73,13 @@ bool parse_options(const std::vector<std::string> &args, Options &options, std::
       options.operands.push_back(arg);
       continue;
     }
-    std::string name = arg.substr(0, arg.find('='));
-    bool inline_value = name.size() < arg.size();
+    // -DFILE is -D FILE, as short options go.
+    bool short_joined = arg.starts_with("-D") && arg.size() > 2;
+    std::string name = short_joined ? "-D" : arg.substr(0, arg.find('='));
+    bool inline_value = short_joined || name.size() < arg.size();
     auto value = [&](std::string &out) {
       if (inline_value) {
-        out = arg.substr(name.size() + 1);
+        out = arg.substr(name.size() + !short_joined);
         return true;
       }
       if (i + 1 >= args.size()) {
@@ -111,12 +124,24 @@ bool parse_options(const std::vector<std::string> &args, Options &options, std::
     } else if (name == "--home") {
       if (!value(options.home)) return false;
       if (options.home.empty()) return bad_value("");
+    } else if (name == "--dropfile" || name == "-D") {
+      if (!value(options.drop_file)) return false;
+      if (options.drop_file.empty()) return bad_value("");
+    } else if (name == "--timeout") {
+      if (!value(given)) return false;
+      if (!parse_timeout(given, options.timeout)) return bad_value(given);
+    } else if (name == "--crlf") {
+      if (!no_value()) return false;
+      options.crlf = true;
+    } else if (name == "--log") {
+      if (!value(options.log)) return false;
+      if (options.log.empty()) return bad_value("");
     } else if (name == "--plugin") {
       if (!value(options.plugin)) return false;
       if (options.plugin.empty()) return bad_value("");
     } else if (name == "--check" || name == "--list" || name == "--from-fortune") {
       // The sysop's tools: each names its file as an operand, or after "=".
-      Action tool = name == "--check" ? Action::Check
+      Action tool = name == "--check"  ? Action::Check
                     : name == "--list" ? Action::List
                                        : Action::FromFortune;
       if (options.action != Action::Run && options.action != tool) {
@@ -154,8 +179,12 @@ bool parse_options(const std::vector<std::string> &args, Options &options, std::
 std::string usage(const std::string &program) {
   return "Usage: " + program +
          " [OPTION]... [LABEL [PATH]]\n"
-         "       " + program + " --check|--list [FILE]\n"
-         "       " + program + " --from-fortune FILE\n"
+         "       " +
+         program +
+         " --check|--list [FILE]\n"
+         "       " +
+         program +
+         " --from-fortune FILE\n"
          "Show a random quote from a quote file, then wait for a key.\n"
          "\n"
          "LABEL is the plug-in's label (default ORVA); PATH is the quote file (at most 79\n"
@@ -175,12 +204,26 @@ std::string usage(const std::string &program) {
          "                  FILE:LINE: warning: lines; exit 0 clean, 1 warnings, 2 error\n"
          "  --list [FILE]   show every quote, numbered as --pick counts, with no prompt\n"
          "  --from-fortune FILE  write the fortune file FILE as a quote file on stdout\n"
+         "\n"
+         "As a BBS door:\n"
+         "  -D, --dropfile FILE\n"
+         "                  the caller's DOOR32.SYS or DOOR.SYS: its line (the standard\n"
+         "                  streams, or DOOR32.SYS's socket or serial descriptor), its\n"
+         "                  emulation and time left; LF goes out as CR LF, keys typed\n"
+         "                  before the prompt do not count, a hang-up ends the run\n"
+         "                  quietly, and the run lasts 300 seconds at most\n"
+         "  --timeout SECONDS\n"
+         "                  end the run after this long (capped by the time left)\n"
+         "  --crlf          send every LF as CR LF\n"
+         "  --log FILE      append one line per run: time, node, user, label\n"
+         "\n"
          "  -h, --help      show this help and exit\n"
          "  --version       show the version and exit\n"
          "\n"
          "On a terminal any key ends the wait; otherwise one byte of standard input, or its\n"
-         "end, does. The exit status is the plug-in's (0); 1 when the module cannot be\n"
-         "loaded; 2 for a bad option.\n";
+         "end, does. The exit status is the plug-in's (0), also after a hang-up or when\n"
+         "the time is up; 1 when the module cannot be loaded or misbehaves, or the drop\n"
+         "file cannot be used; 2 for a bad option.\n";
 }
 
 }  // namespace door

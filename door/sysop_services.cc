@@ -10,7 +10,7 @@
 #include <chrono>
 #include <random>
 
-#include "door/diagnose.h"
+#include "door/diagnostics.h"
 #include "door/door_host.h"
 #include "door/file_access.h"
 #include "door/options.h"

@@ -20,10 +20,10 @@ inline constexpr char FileAlias[] = "F:\\FILE";
 
 // What the watch over the plug-in's quote file knows and has seen.
 struct QuoteFileWatch {
-  std::string home_folder;  // what the plug-in's drive C: stands for
-  std::string home_shown;   // that folder as the sysop named it
-  std::string file;         // --file FILE, or empty
-  bool opened = false;      // the plug-in asked to open a file
+  std::string home_folder;         // what the plug-in's drive C: stands for
+  std::string home_shown;          // that folder as the sysop named it
+  std::string file;                // --file FILE, or empty
+  bool opened = false;             // the plug-in asked to open a file
   host_file *unrewound = nullptr;  // the file it holds and has read only once
   std::string unrewound_path;      // that file, as this system names it
   std::string unrewound_shown;     // and as the sysop does

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "door/check.h"
-#include "door/diagnose.h"
+#include "door/diagnostics.h"
 #include "door/file_access.h"
 #include "door/fortune.h"
 #include "door/list.h"
@@ -105,8 +105,8 @@ int from_fortune(const Options &options) {
     return 1;
   }
   FortuneReport report = convert_fortunes(bytes, options.fortune, stdout, stderr);
-  std::string summary = options.fortune + ": " + std::to_string(report.entries) +
-                        " entries written as quotes";
+  std::string summary =
+      options.fortune + ": " + std::to_string(report.entries) + " entries written as quotes";
   if (report.skipped > 0) summary += ", " + std::to_string(report.skipped) + " without words left";
   summary += "; " + std::to_string(report.notes) + (report.notes == 1 ? " note" : " notes");
   if (report.non_ascii > 0)

@@ -23,7 +23,7 @@ LineKind kind_of(std::string_view text) {
   size_t star = text.find_first_not_of(' ');
   if (star == std::string_view::npos || text[star] != '*') return LineKind::Text;
   return text.find_first_not_of(' ', star + 1) == std::string_view::npos ? LineKind::Separator
-                                                                          : LineKind::Text;
+                                                                         : LineKind::Text;
 }
 
 size_t attribution_start(std::string_view joined) {

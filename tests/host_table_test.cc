@@ -17,8 +17,9 @@ void expect_fills_the_contract(const host_service *table, const char *host) {
 }
 
 TEST(HostTable, EveryHostFillsEveryServiceOfTheContract) {
-  door::Screen screen(STDOUT_FILENO, false, nullptr);
-  door::DoorHost door_host(screen, STDIN_FILENO, std::nullopt);
+  door::Connection connection({});
+  door::Screen screen(connection, false, nullptr);
+  door::DoorHost door_host(screen, connection, std::nullopt);
   expect_fills_the_contract(door_host.table, "quote-door");
   recording::RecordingHost recording_host;
   expect_fills_the_contract(recording_host.table(), "the recording host");
