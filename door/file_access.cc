@@ -67,10 +67,19 @@ int open_regular_file(const std::string &path, std::string &reason) {
   return fd;
 }
 
+std::string in_folder(std::string folder, std::string_view name) {
+  while (folder.size() > 1 && folder.ends_with('/')) folder.pop_back();
+  while (name.starts_with('/')) name.remove_prefix(1);
+  return folder + "/" + std::string(name);
+}
+
 std::string why_unreadable(const std::string &path) {
   std::string reason;
   int fd = open_regular_file(path, reason);
   if (fd >= 0) close(fd);
+  struct stat link;
+  if (reason == "not found" && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+    reason = "a symbolic link to a file that is not there";
   return reason;
 }
 

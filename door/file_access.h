@@ -4,6 +4,7 @@
 #define DOOR_FILE_ACCESS_H
 
 #include <string>
+#include <string_view>
 
 namespace door {
 
@@ -14,6 +15,9 @@ std::string reason_of(int error);
 // file, as the host's open_file requires: a file read twice cannot be a
 // FIFO or a device. Gives the descriptor, or -1 with the reason.
 int open_regular_file(const std::string &path, std::string &reason);
+
+// The file name in folder, with one "/" between them however either is written.
+std::string in_folder(std::string folder, std::string_view name);
 
 // Why the host cannot read the file at path, or empty when it can.
 std::string why_unreadable(const std::string &path);

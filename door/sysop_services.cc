@@ -63,7 +63,7 @@ size_t count_quotes(int fd) {
 std::string shown_name(const QuoteFileWatch &watch, const std::string &path,
                        const std::string &resolved) {
   if (path.starts_with(HomePrefix) && resolved.starts_with(watch.home_folder + "/"))
-    return watch.home_shown + resolved.substr(watch.home_folder.size());
+    return in_folder(watch.home_shown, std::string_view(resolved).substr(watch.home_folder.size()));
   return path;
 }
 
@@ -139,8 +139,6 @@ void install_sysop_services(DoorHost &host, const Options &options, const std::s
                             const std::string &home_shown) {
   host.watch.home_folder = home;
   host.watch.home_shown = home_shown;
-  while (host.watch.home_shown.size() > 1 && host.watch.home_shown.ends_with('/'))
-    host.watch.home_shown.pop_back();
   host.watch.file = options.file;
   install<HOST_OPEN_FILE>(host.table, watched_open);
   install<HOST_REWIND_FILE>(host.table, watched_rewind);

@@ -36,9 +36,7 @@ QuoteFile quote_file_of(const Options &options, const ToolPlaces &places) {
   runtime::DriveMap drives;
   drives['C' - 'A'] = places.home;
   std::string path = runtime::resolve_dos_path(std::string("C:\\") + QuoteFileName, drives);
-  std::string folder = places.home_shown;
-  while (folder.size() > 1 && folder.ends_with('/')) folder.pop_back();
-  return {path, folder + path.substr(places.home.size())};
+  return {path, in_folder(places.home_shown, std::string_view(path).substr(places.home.size()))};
 }
 
 // Standard output once everything is written to it: false, said on stderr,

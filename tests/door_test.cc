@@ -131,7 +131,7 @@ TEST(DoorHome, MissingQuoteFileShowsThePromptAlone) {
   Finished run = door({"--color=never", "L", "/nonexistent/quotes.txt"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out, Prompt);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, "quote-door: no quote shown: /nonexistent/quotes.txt: not found\n");
 }
 
 TEST(DoorCommandLine, HelpAndVersion) {
