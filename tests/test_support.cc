@@ -78,8 +78,7 @@ Stream &Stream::prompt() {
 std::string shown_words(const recording::RecordingHost &host) {
   std::string screen = host.screen();
   if (!screen.ends_with(recording::Prompt)) return "(no prompt)";
-  return recording::words_of(
-      std::string_view(screen).substr(0, screen.size() - recording::Prompt.size()));
+  return recording::words_of(std::string_view(screen).substr(0, screen.size() - recording::Prompt.size()));
 }
 
 long count(const recording::RecordingHost &host, Event::Kind kind) {
