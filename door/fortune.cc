@@ -8,6 +8,7 @@
 
 #include "door/control_names.h"
 #include "runtime/quote_reading.h"
+#include "runtime/runtime.h"
 
 namespace door {
 
@@ -28,6 +29,14 @@ class Converter {
 
   void entry(std::vector<Line> raw) {
     if (raw.empty()) return;  // nothing between two "%" lines, or after the last
+    convert(std::move(raw));
+    write_notes();
+  }
+
+  const FortuneReport &report() const { return report_; }
+
+ private:
+  void convert(std::vector<Line> raw) {
     bool non_ascii = false;
     for (Line &line : raw) {
       non_ascii |= std::any_of(line.text.begin(), line.text.end(),
@@ -65,12 +74,19 @@ class Converter {
     report_.non_ascii += non_ascii;
   }
 
-  const FortuneReport &report() const { return report_; }
-
- private:
+  // Noted per entry, and written in line order once the entry is done.
   void note(size_t line, const std::string &text) {
     ++report_.notes;
-    std::fprintf(notes_, "%s:%zu: note: %s\n", name_.c_str(), line, text.c_str());
+    pending_.push_back({text, line});
+  }
+
+  void write_notes() {
+    std::stable_sort(pending_.begin(), pending_.end(),
+                     [](const Line &a, const Line &b) { return a.number < b.number; });
+    for (const Line &note : pending_)
+      std::fprintf(notes_, "%s:%zu: note: %s\n", runtime::printable(name_).c_str(), note.number,
+                   note.text.c_str());
+    pending_.clear();
   }
 
   // Fortune's whitespace is spaces and tabs; only the space separates words
@@ -252,6 +268,7 @@ class Converter {
   std::FILE *out_;
   std::FILE *notes_;
   FortuneReport report_;
+  std::vector<Line> pending_;  // the entry's notes, each with its line
 };
 
 }  // namespace
