@@ -11,9 +11,23 @@
 
 namespace door {
 
-Connection::Connection(const Line &line) : line_(line) {
+namespace {
+
+// Telnet's commands are read in chunks; a plain line a byte at a time, so
+// that a key takes no more of a shared input than itself.
+constexpr size_t TelnetChunk = 512;
+
+}  // namespace
+
+Connection::Connection(const Line &line)
+    : line_(line),
+      telnet_(line.telnet ? std::make_unique<Telnet>(
+                                *line.telnet, [this](std::string_view bytes) { write_all(bytes); })
+                          : nullptr),
+      keys_(telnet_.get(), line.door) {
   struct stat info;
   socket_out_ = fstat(line.out, &info) == 0 && S_ISSOCK(info.st_mode);
+  if (line.telnet == Telnet::Mode::Serve) telnet_->start();
 }
 
 int Connection::wait_ms() const {
@@ -36,14 +50,19 @@ bool Connection::wait_for(int fd, short events) {
 
 void Connection::send(std::string_view bytes) {
   if (gone_ || bytes.empty()) return;
-  if (!line_.crlf) return write_all(bytes);
   std::string ended;
-  ended.reserve(bytes.size() + bytes.size() / 32);
-  for (char c : bytes) {
-    if (c == '\n') ended += '\r';
-    ended += c;
+  if (line_.crlf) {
+    ended.reserve(bytes.size() + bytes.size() / 32);
+    for (char c : bytes) {
+      if (c == '\n') ended += '\r';
+      ended += c;
+    }
+    bytes = ended;
   }
-  write_all(ended);
+  if (telnet_)
+    telnet_->send(bytes);
+  else
+    write_all(bytes);
 }
 
 void Connection::write_all(std::string_view bytes) {
@@ -63,37 +82,39 @@ void Connection::write_all(std::string_view bytes) {
   }
 }
 
+ssize_t Connection::read_some(char *bytes, size_t size) {
+  for (;;) {
+    ssize_t got = read(line_.in, bytes, size);
+    if (got > 0) return got;
+    if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    // The end of input, ECONNRESET, EIO: the caller has gone.
+    if (line_.door) gone_ = true;
+    return -1;
+  }
+}
+
 void Connection::drop_typeahead() {
   tcflush(line_.in, TCIFLUSH);
-  char buffer[4096];
+  char bytes[TelnetChunk];
   // Bounded, so that a caller who types without end cannot hold the door here.
-  for (int reads = 0; reads < 64; ++reads) {
+  for (int reads = 0; reads < 64 && !gone_; ++reads) {
     pollfd ready = {line_.in, POLLIN, 0};
     if (poll(&ready, 1, 0) <= 0) break;
-    ssize_t got = read(line_.in, buffer, sizeof buffer);
-    if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
-      gone_ = true;
-      break;
-    }
+    ssize_t got = read_some(bytes, sizeof bytes);
+    if (got > 0) keys_.drop({bytes, static_cast<size_t>(got)});
   }
-  enter_tail_possible_ = true;
+  keys_.expect_key();
 }
 
 int Connection::read_key() {
   if (line_.door && gone_) return HOST_KEY_GONE;
+  char bytes[TelnetChunk];
+  size_t chunk = telnet_ ? sizeof bytes : 1;
   for (;;) {
     if (!wait_for(line_.in, POLLIN)) return HOST_KEY_TIME_UP;
-    unsigned char key;
-    ssize_t got = read(line_.in, &key, 1);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-    if (got <= 0) {
-      if (line_.door) gone_ = true;
-      return HOST_KEY_GONE;
-    }
-    bool enter_tail = enter_tail_possible_ && (key == '\n' || key == '\0');
-    enter_tail_possible_ = false;
-    if (line_.door && enter_tail) continue;
-    return key;
+    ssize_t got = read_some(bytes, chunk);
+    if (got < 0) return HOST_KEY_GONE;
+    if (auto key = keys_.take({bytes, static_cast<size_t>(got)})) return *key;
   }
 }
 

@@ -7,9 +7,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "door/key_reader.h"
+#include "door/telnet.h"
 
 namespace door {
 
@@ -21,12 +25,14 @@ struct Line {
   // A BBS's caller: the end of input or a broken line is a hang-up, after
   // which nothing more is sent, and keys typed before the prompt do not count.
   bool door = false;
-  bool crlf = false;  // every LF goes out as CR LF
+  bool crlf = false;                   // every LF goes out as CR LF
+  std::optional<Telnet::Mode> telnet;  // the line speaks telnet
   std::optional<Clock::time_point> deadline;
 };
 
 class Connection {
  public:
+  // Serving telnet, asks the client for character mode at once.
   explicit Connection(const Line &line);
 
   // Sends bytes to the caller, LF as CR LF when the line asks for it. Sends
@@ -51,10 +57,14 @@ class Connection {
   bool wait_for(int fd, short events);
   void write_all(std::string_view bytes);
 
+  // What came in, or -1 after a hang-up; bytes is a chunk of the line.
+  ssize_t read_some(char *bytes, size_t size);
+
   Line line_;
   bool socket_out_ = false;
   bool gone_ = false;
-  bool enter_tail_possible_ = false;
+  std::unique_ptr<Telnet> telnet_;
+  KeyReader keys_;
 };
 
 }  // namespace door

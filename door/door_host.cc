@@ -23,14 +23,15 @@ void put_string(void *host, const char *text) { self(host).screen.put(text); }
 void set_color(void *host, uint8_t color) { self(host).screen.set_color(color); }
 
 // The terminal gives single keys before the prompt shows, so that no key
-// pressed as it appears is echoed.
+// pressed as it appears is echoed. A BBS caller's keys from before the prompt
+// are dropped before it shows, so that every key after it counts.
 int wait_key(void *host) {
   DoorHost &door = self(host);
   const Line &line = door.connection.line();
   int reset_fd = door.screen.colored() && isatty(line.out) ? line.out : -1;
   KeyMode keys(line.in, line.door, reset_fd);
-  door.screen.flush();
   if (line.door) door.connection.drop_typeahead();
+  door.screen.flush();
   return door.connection.read_key();
 }
 

@@ -57,6 +57,7 @@ DropFile parse_door32(const std::vector<std::string> &lines) {
   if (comm && (*comm == 1 || *comm == 2)) {
     // A descriptor that is not a valid number stays a bad one, for the caller to report.
     drop.descriptor = handle && *handle >= 0 && *handle <= 1 << 20 ? static_cast<int>(*handle) : -1;
+    drop.telnet = *comm == 2;
   }
   drop.seconds_left = positive(number(line(lines, 9)), 60);
   auto emulation = number(line(lines, 10));

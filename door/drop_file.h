@@ -12,6 +12,7 @@ struct DropFile {
   // The descriptor the caller is on (DOOR32.SYS comm type 1 or 2); none for
   // the standard streams.
   std::optional<int> descriptor;
+  bool telnet = false;                    // the descriptor is a telnet socket (comm type 2)
   std::optional<long long> seconds_left;  // none when unknown
   bool ansi = false;                      // else plain ASCII
   std::string node;                       // empty when unknown

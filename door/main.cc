@@ -110,12 +110,16 @@ int main(int argc, char **argv) {
 
   door::Line line;
   door::DropFile drop;
-  if (!options.drop_file.empty()) {
-    if (!door_line(options.drop_file, drop, line)) return 1;
+  if (!options.drop_file.empty() && !door_line(options.drop_file, drop, line)) return 1;
+  // A telnet client is a terminal of the ANSI kind.
+  if (options.telnet) line.door = drop.ansi = true;
+  if (options.telnet || drop.telnet)
+    line.telnet = options.telnet ? door::Telnet::Mode::Serve : door::Telnet::Mode::Proxy;
+  if (line.door) {
     door::keep_diagnostics_off(line.out);
     if (line.in != line.out) door::keep_diagnostics_off(line.in);
   }
-  line.crlf = options.crlf || (line.door && !ends_lines_itself(line.out));
+  line.crlf = options.crlf || line.telnet || (line.door && !ends_lines_itself(line.out));
   std::optional<long long> seconds = options.timeout;
   if (line.door && !seconds) seconds = DoorTimeout;
   if (seconds && drop.seconds_left) seconds = std::min(*seconds, *drop.seconds_left);

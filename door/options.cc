@@ -133,6 +133,9 @@ bool parse_options(const std::vector<std::string> &args, Options &options, std::
     } else if (name == "--crlf") {
       if (!no_value()) return false;
       options.crlf = true;
+    } else if (name == "--telnet") {
+      if (!no_value()) return false;
+      options.telnet = true;
     } else if (name == "--log") {
       if (!value(options.log)) return false;
       if (options.log.empty()) return bad_value("");
@@ -214,6 +217,9 @@ std::string usage(const std::string &program) {
          "                  quietly, and the run lasts 300 seconds at most\n"
          "  --timeout SECONDS\n"
          "                  end the run after this long (capped by the time left)\n"
+         "  --telnet        serve a telnet connection on the standard streams by itself\n"
+         "                  (from inetd, tcpserver, socat or a systemd socket), as a\n"
+         "                  door: character mode, 8-bit data, CR LF\n"
          "  --crlf          send every LF as CR LF\n"
          "  --log FILE      append one line per run: time, node, user, label\n"
          "\n"

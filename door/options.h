@@ -22,6 +22,7 @@ struct Options {
   std::string drop_file;              // the BBS's drop file; door mode when given
   std::optional<int> timeout;         // seconds the run may last
   bool crlf = false;                  // every LF as CR LF
+  bool telnet = false;                // serve a telnet connection on the standard streams
   std::string log;                    // the file report_label appends to
   std::vector<std::string> operands;  // LABEL and PATH, as given; FILE with --check or --list
   // The sysop's: the quote file by any path, no key wait, a fortune file to convert.
