@@ -30,6 +30,13 @@ std::string forty_line_quote() {
   return quote;
 }
 
+// Quotes up to just short of the reader's 64 KiB, then a long line across that boundary.
+std::string long_line_across_the_read_ahead() {
+  std::string file;
+  for (int i = 0; file.size() < 65536 - 200; ++i) file += "quote " + std::to_string(i) + "\n*\n";
+  return file + words_line(400) + "\n";
+}
+
 struct Case {
   const char *name;
   std::string file;
@@ -118,6 +125,12 @@ const Case Cases[] = {
      "is shown whole, past the screen's edge\n"
      "q.txt: 1 quote; longest quote 0 (line 1, 164 bytes); shortest quote 0 (line 1, 164 "
      "bytes); 1 warning\n",
+     1},
+    {"LongLineAcrossTheReadAhead", long_line_across_the_read_ahead(),
+     "q.txt:10225: warning: a line of 400 bytes is read 299 bytes at a time: it is cut after "
+     "byte 299, and its pieces are joined with a space, inside a word\n"
+     "q.txt: 5113 quotes; longest quote 5112 (line 10225, 401 bytes); shortest quote 0 (line 1, "
+     "7 bytes); 1 warning\n",
      1},
     {"OnlySeparators", "*\n  *\n*\n",
      "q.txt: warning: no quote in the file: a caller sees only the prompt\n"

@@ -76,6 +76,18 @@ TEST(List, EachQuoteAsPickShowsIt) {
   }
 }
 
+TEST(List, SeventyThousandQuotesInOrder) {
+  TempDir dir;
+  std::string file;
+  for (int i = 0; i < 70000; ++i) file += "quote " + std::to_string(i) + "\n*\n";
+  dir.write("q.txt", file);
+  Finished run = door_in(dir, {"--list", "q.txt", "--color=never"});
+  std::vector<std::string> blocks = blocks_of(run.out);
+  ASSERT_EQ(blocks.size(), 70000u);
+  for (int i : {0, 32768, 65536, 69999})
+    EXPECT_EQ(blocks[i], "  quote " + std::to_string(i) + "\n\n");
+}
+
 TEST(List, WithoutAFileListsTheBundledQuotes) {
   TempDir dir;
   Finished run = door_in(dir, {"--list", "--color=never"});
