@@ -73,6 +73,11 @@ std::string in_folder(std::string folder, std::string_view name) {
   return folder + "/" + std::string(name);
 }
 
+std::string case_clash(const runtime::CaseClash &clash) {
+  return std::to_string(clash.matches.size()) + " names differ from " + clash.name +
+         " only in case; read " + clash.matches.front() + ", the first in byte order";
+}
+
 std::string why_unreadable(const std::string &path) {
   std::string reason;
   int fd = open_regular_file(path, reason);

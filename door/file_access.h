@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/dos_path.h"
+
 namespace door {
 
 // The reason for errno's value, in the words of the host's diagnostics.
@@ -18,6 +20,9 @@ int open_regular_file(const std::string &path, std::string &reason);
 
 // The file name in folder, with one "/" between them however either is written.
 std::string in_folder(std::string folder, std::string_view name);
+
+// What a diagnostic says of names that differ only in case.
+std::string case_clash(const runtime::CaseClash &clash);
 
 // Why the host cannot read the file at path, or empty when it can.
 std::string why_unreadable(const std::string &path);

@@ -92,10 +92,7 @@ host_file *watched_open(void *host, const char *path, const char *mode) {
     std::vector<runtime::CaseClash> clashes;
     system_path = runtime::resolve_dos_path(path, door.drives, &clashes);
     shown = shown_name(watch, path, system_path);
-    for (const runtime::CaseClash &clash : clashes)
-      diagnose(shown + ": " + std::to_string(clash.matches.size()) + " names differ from " +
-               clash.name + " only in case; read " + clash.matches.front() +
-               ", the first in byte order");
+    for (const runtime::CaseClash &clash : clashes) diagnose(shown + ": " + case_clash(clash));
     file = runtime::open_file(host, path, mode);
     if (!file) reason = why_unreadable(system_path);
   }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "door/check.h"
 #include "door/diagnostics.h"
@@ -35,8 +36,13 @@ QuoteFile quote_file_of(const Options &options, const ToolPlaces &places) {
   if (!options.file.empty()) return {options.file, options.file};
   runtime::DriveMap drives;
   drives['C' - 'A'] = places.home;
-  std::string path = runtime::resolve_dos_path(std::string("C:\\") + QuoteFileName, drives);
-  return {path, in_folder(places.home_shown, std::string_view(path).substr(places.home.size()))};
+  std::vector<runtime::CaseClash> clashes;
+  std::string path =
+      runtime::resolve_dos_path(std::string("C:\\") + QuoteFileName, drives, &clashes);
+  std::string shown =
+      in_folder(places.home_shown, std::string_view(path).substr(places.home.size()));
+  for (const runtime::CaseClash &clash : clashes) diagnose(shown + ": " + case_clash(clash));
+  return {path, shown};
 }
 
 // Standard output once everything is written to it: false, said on stderr,

@@ -181,6 +181,15 @@ TEST(Check, WithoutAFileChecksTheQuoteFileThePluginReads) {
             "home/quotes.dat:1: warning: \"**\" looks like a separator but is text: a separator "
             "is a lone \"*\" with only spaces around it");
   EXPECT_EQ(run.exit_code, 1);
+  // Of names that differ only in case, the first in byte order, as a run reads it.
+  std::filesystem::create_directory(dir.path() / "clash");
+  dir.write("clash/quotes.dat", "**\n");
+  dir.write("clash/Quotes.Dat", "clean\n");
+  Finished clash = door_in(dir, {"--home", "clash", "--check"});
+  EXPECT_EQ(clash.exit_code, 0) << clash.out;
+  EXPECT_EQ(clash.err,
+            "quote-door: clash/Quotes.Dat: 2 names differ from QUOTES.DAT only in case; read "
+            "Quotes.Dat, the first in byte order\n");
   // The bundled quotes, as a run without --home reads them, are clean.
   Finished bundled = door_in(dir, {"--check"});
   EXPECT_EQ(bundled.exit_code, 0) << bundled.out << bundled.err;
