@@ -65,14 +65,17 @@ bool ends_lines_itself(int fd) {
 // otherwise take that number.
 bool door_line(const std::string &path, door::DropFile &drop, door::Line &line) {
   std::string error;
-  if (!door::read_drop_file(path, drop, error)) return fail(error, 1), false;
+  if (!door::read_drop_file(path, drop, error)) {
+    door::diagnose(error);
+    return false;
+  }
   if (drop.descriptor) {
     int fd = *drop.descriptor;
-    if (fd < 0 || fcntl(fd, F_GETFD) < 0)
-      return fail("the drop file " + path + " names descriptor " + std::to_string(fd) +
-                      ", which is not open",
-                  1),
-             false;
+    if (fd < 0 || fcntl(fd, F_GETFD) < 0) {
+      door::diagnose("the drop file " + path + " names descriptor " + std::to_string(fd) +
+                     ", which is not open");
+      return false;
+    }
     line.in = line.out = fd;
   }
   line.door = true;

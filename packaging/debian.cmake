@@ -1,6 +1,6 @@
 # The Debian package, built by "cpack -G DEB" from the install rules: the
 # program, the module, the bundled quotes, the man page and the door examples
-# under /usr, with the copyright file from LICENSE and the dependencies that
+# (door/CMakeLists.txt) under /usr, with the copyright file from LICENSE and the dependencies that
 # dpkg-shlibdeps finds.
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/quote-door)
 set(QUOTE_PACKAGE_MAINTAINER "quote-door maintainers <maintainers@quote-door.example>"
@@ -26,9 +26,6 @@ install(FILES ${packaged}/quote-door.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ma
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides DESTINATION
         ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME quote-door COMPONENT package
         EXCLUDE_FROM_ALL)
-# As documents, not as programs to run from there: a sysop copies them.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${doc_dir}/examples
-        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 
 set(CPACK_GENERATOR DEB)

@@ -45,6 +45,14 @@ TEST(DoorOutput, ExactBytesWithoutColour) {
   }
 }
 
+TEST(DoorOutput, CrlfSendsEveryLineFeedAsCrLf) {
+  TempDir dir;
+  std::string path = dir.write("q.txt", "Be brief. -- Anon\n");
+  Finished run = door({"--crlf", "--color=never", "L", path});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "  Be brief. -- Anon\r\n\r\n" + Spaces31 + "[ PRESS ANY KEY ]\r\n");
+}
+
 TEST(DoorOutput, AnsiColoursOfThePcPalette) {
   const char *expected[16] = {"0;30", "0;34", "0;32", "0;36", "0;31", "0;35", "0;33", "0;37",
                               "1;30", "1;34", "1;32", "1;36", "1;31", "1;35", "1;33", "1;37"};
