@@ -27,9 +27,10 @@ void show_quote() {
   while (*cursor != '\0') {
     while (*cursor == ' ') ++cursor;
     if (*cursor == '\0') break;
-    // Words start only after a space, so of the marker's positions 1 to 3
-    // only its hyphens can be reached, and the colour changes once.
-    if (marker && cursor - marker >= 1 && cursor - marker <= 3) set_color(AttributionColor);
+    // The attribution starts at the marker's hyphens. Of the marker's
+    // characters a word can start only there, after its space, so the
+    // colour changes once.
+    if (marker && cursor == marker + 1) set_color(AttributionColor);
     const char *end = cursor;
     while (*end != '\0' && *end != ' ') ++end;
     size_t length = end - cursor;

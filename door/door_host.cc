@@ -1,7 +1,13 @@
 // quote-door's services and its one table.
 #include "door/door_host.h"
 
-#include "door/keyboard.h"
+#include <unistd.h>
+
+#include <ctime>
+
+#include "door/call_log.h"
+#include "door/diagnostics.h"
+#include "door/terminal.h"
 #include "host/service_types.h"
 
 namespace door {
@@ -17,15 +23,27 @@ void put_string(void *host, const char *text) { self(host).screen.put(text); }
 void set_color(void *host, uint8_t color) { self(host).screen.set_color(color); }
 
 // The terminal gives single keys before the prompt shows, so that no key
-// pressed as it appears is echoed.
+// pressed as it appears is echoed. A BBS caller's keys from before the prompt
+// are dropped before it shows, so that every key after it counts.
 int wait_key(void *host) {
-  KeyWait wait(self(host).keyboard);
-  self(host).screen.flush();
-  return wait.read_key();
+  DoorHost &door = self(host);
+  const Line &line = door.connection.line();
+  int reset_fd = door.screen.colored() && isatty(line.out) ? line.out : -1;
+  KeyMode keys(line.in, line.door, reset_fd);
+  if (line.door) door.connection.drop_typeahead();
+  door.screen.flush();
+  return door.connection.read_key();
 }
 
-// The label is the plug-in's name for itself in a BBS's logs; a door has none.
-int report_label(void *, int, const char *) { return 0; }
+// The label is the plug-in's name for itself, for the sysop's log.
+int report_label(void *host, int, const char *label) {
+  DoorHost &door = self(host);
+  std::string error;
+  if (!door.log.empty() &&
+      !append_log_line(door.log, log_line(std::time(nullptr), door.node, door.user, label), error))
+    diagnose(error);
+  return 0;
+}
 
 int32_t next_random(void *host) {
   return self(host).pick ? *self(host).pick : runtime::next_random(host);
@@ -33,8 +51,8 @@ int32_t next_random(void *host) {
 
 }  // namespace
 
-DoorHost::DoorHost(Screen &shown_on, int keys_from, std::optional<int32_t> picked)
-    : screen(shown_on), keyboard(keys_from), pick(picked) {
+DoorHost::DoorHost(Screen &shown_on, Connection &caller, std::optional<int32_t> picked)
+    : screen(shown_on), connection(caller), pick(picked) {
   runtime::install_runtime_services(table);
   install<HOST_PUT_CHAR>(table, put_char);
   install<HOST_PUT_STRING>(table, put_string);

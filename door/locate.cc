@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 // Plain system calls rather than std::filesystem: these run on every start,
 // and the library's file system code is most of the program's size, which
@@ -22,11 +21,6 @@ bool exists(const std::string &path) {
 }
 
 }  // namespace
-
-std::string program_name(const char *argv0) {
-  const char *slash = std::strrchr(argv0, '/');
-  return slash ? slash + 1 : argv0;
-}
 
 std::string program_folder() {
   std::string self(256, '\0');
@@ -56,15 +50,8 @@ std::string bundled_home(const std::string &folder) {
   return installed;
 }
 
-std::string open_folder(const std::string &path, std::string &error) {
-  // Most paths the system takes whole; only a longer one is walked.
-  int folder = open(path.empty() ? "." : path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) return "/proc/self/fd/" + std::to_string(folder);
-  if (errno != ENAMETOOLONG) {
-    error = std::strerror(errno);
-    return "";
-  }
-  folder = open(path.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+std::string open_folder(const std::string &path, int &error) {
+  int folder = open(path.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   size_t start = 0;
   while (folder >= 0 && start < path.size()) {
     size_t end = std::min(path.find('/', start), path.size());
@@ -78,7 +65,7 @@ std::string open_folder(const std::string &path, std::string &error) {
     errno = failure;
   }
   if (folder < 0) {
-    error = std::strerror(errno);
+    error = errno;
     return "";
   }
   return "/proc/self/fd/" + std::to_string(folder);

@@ -7,10 +7,6 @@
 
 namespace door {
 
-// The file name of the program, as std::filesystem::path::filename gives it
-// for argv0: all after the last "/".
-std::string program_name(const char *argv0);
-
 // The folder of the running program.
 std::string program_folder();
 
@@ -25,9 +21,9 @@ std::string bundled_home(const std::string &program_folder);
 // Opens the folder at path, however long, and returns a short name of this
 // system for it ("/proc/self/fd/N"), which stays valid while the program
 // runs. A path can be longer than the system takes in one call, so the
-// folder is reached one name at a time. Empty, with the reason in error,
-// when it is no folder.
-std::string open_folder(const std::string &path, std::string &error);
+// folder is reached one name at a time. Empty, with errno's value in error,
+// when it cannot be opened as a folder.
+std::string open_folder(const std::string &path, int &error);
 
 }  // namespace door
 

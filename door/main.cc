@@ -1,80 +1,182 @@
 // quote-door: runs the quote plug-in for a person at a terminal, or for a
-// caller on a BBS door's standard input and output.
+// caller of a BBS, as a door.
+#include <fcntl.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "door/diagnostics.h"
 #include "door/door_host.h"
+#include "door/drop_file.h"
 #include "door/locate.h"
 #include "door/options.h"
+#include "door/sysop_services.h"
+#include "door/terminal.h"
+#include "door/tools.h"
 #include "runtime/plugin_loader.h"
 
 namespace {
 
+using namespace std::chrono_literals;
+
 // The folder the plug-in sees as drive C:, so that its 79-character paths
 // reach the quotes from a folder of any depth.
 constexpr char HomeDrive[] = "C:\\";
+// A door's run ends by then unless the caller's time left is shorter.
+constexpr int DoorTimeout = 300;
+// The key wait and the output end at the deadline by themselves; whatever
+// else still runs (a slow file) is ended this long after it.
+constexpr auto Backstop = 1s;
 
-int fail(const std::string &program, const std::string &message, int status) {
-  std::fprintf(stderr, "%s: %s\n", program.c_str(), message.c_str());
+int fail(const std::string &message, int status) {
+  door::diagnose(message);
   return status;
 }
 
-bool wants_color(door::ColorMode mode) {
-  if (mode != door::ColorMode::Auto) return mode == door::ColorMode::Always;
+// --help and --version: a write error on standard output is an error too.
+int print(const std::string &text) {
+  if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0)
+    return fail(std::string("write error: ") + std::strerror(errno), 1);
+  return 0;
+}
+
+bool wants_color(std::optional<door::ColorMode> mode, const door::Line &line, bool ansi) {
+  if (!mode && line.door) return ansi;
+  if (mode && *mode != door::ColorMode::Auto) return *mode == door::ColorMode::Always;
   const char *no_color = std::getenv("NO_COLOR");
-  return isatty(STDOUT_FILENO) && !(no_color && *no_color);
+  return isatty(line.out) && !(no_color && *no_color);
+}
+
+// A terminal whose settings already turn LF into CR LF.
+bool ends_lines_itself(int fd) {
+  termios settings;
+  return tcgetattr(fd, &settings) == 0 && (settings.c_oflag & OPOST) && (settings.c_oflag & ONLCR);
+}
+
+// The caller's line from the drop file; false after saying why it cannot serve.
+// Its descriptor is checked before anything else is opened, which could
+// otherwise take that number.
+bool door_line(const std::string &path, door::DropFile &drop, door::Line &line) {
+  std::string error;
+  if (!door::read_drop_file(path, drop, error)) {
+    door::diagnose(error);
+    return false;
+  }
+  if (drop.descriptor) {
+    int fd = *drop.descriptor;
+    if (fd < 0 || fcntl(fd, F_GETFD) < 0) {
+      door::diagnose("the drop file " + path + " names descriptor " + std::to_string(fd) +
+                     ", which is not open");
+      return false;
+    }
+    line.in = line.out = fd;
+  }
+  line.door = true;
+  return true;
+}
+
+// The folder that the plug-in's drive C: stands for, or empty after saying why.
+// A --home that does not exist or is no folder is a bad value (status 2);
+// one that cannot be opened for another reason is an error (status 1).
+std::string home_folder(const door::Options &options, const std::string &folder, int &status) {
+  std::string home = options.home.empty() ? door::bundled_home(folder) : options.home;
+  int error = 0;
+  std::string opened = door::open_folder(home, error);
+  if (!opened.empty()) return opened;
+  bool bad_value = !options.home.empty() && (error == ENOENT || error == ENOTDIR);
+  std::string message =
+      options.home.empty() ? "cannot open the quotes' folder " + home : "--home " + home;
+  status = fail(message + ": " + std::strerror(error) + (bad_value ? " (see --help)" : ""),
+                bad_value ? 2 : 1);
+  return "";
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  std::string program = door::program_name(argc > 0 ? argv[0] : "quote-door");
+  auto start = door::Clock::now();
+  door::set_program_name(argc > 0 ? argv[0] : nullptr);
   door::Options options;
   std::string error;
   if (!door::parse_options(std::vector<std::string>(argv + (argc > 0), argv + argc), options,
                            error))
-    return fail(program, error + " (see --help)", 2);
-  if (options.action == door::Action::Help) {
-    std::fputs(door::usage(program).c_str(), stdout);
-    return 0;
+    return fail(error + " (see --help)", 2);
+  if (options.action == door::Action::Help) return print(door::usage(door::program_name()));
+  if (options.action == door::Action::Version) return print("quote-door " QUOTE_DOOR_VERSION "\n");
+
+  door::Line line;
+  door::DropFile drop;
+  if (!options.drop_file.empty() && !door_line(options.drop_file, drop, line)) return 1;
+  // A telnet client is a terminal of the ANSI kind.
+  if (options.telnet) line.door = drop.ansi = true;
+  if (options.telnet || drop.telnet)
+    line.telnet = options.telnet ? door::Telnet::Mode::Serve : door::Telnet::Mode::Proxy;
+  if (line.door) {
+    door::keep_diagnostics_off(line.out);
+    if (line.in != line.out) door::keep_diagnostics_off(line.in);
   }
-  if (options.action == door::Action::Version) {
-    std::puts("quote-door " QUOTE_DOOR_VERSION);
-    return 0;
-  }
+  line.crlf = options.crlf || line.telnet || (line.door && !ends_lines_itself(line.out));
+  std::optional<long long> seconds = options.timeout;
+  if (line.door && !seconds) seconds = DoorTimeout;
+  if (seconds && drop.seconds_left) seconds = std::min(*seconds, *drop.seconds_left);
+  if (seconds) line.deadline = start + std::chrono::seconds(*seconds);
 
   std::string folder = door::program_folder();
-  std::string home = options.home.empty() ? door::bundled_home(folder) : options.home;
-  std::string home_folder = door::open_folder(home, error);
-  if (home_folder.empty() && !options.home.empty())
-    return fail(program, "--home " + home + ": " + error + " (see --help)", 2);
-  if (home_folder.empty()) return fail(program, "cannot open the quotes' folder " + home, 1);
+  int status = 0;
+  std::string home = home_folder(options, folder, status);
+  if (home.empty()) return status;
 
   std::array<std::string, 128> utf8;
   if (options.utf8 && !door::cp437_to_utf8(utf8))
-    return fail(program, "--utf8: this system's iconv cannot convert code page 437", 1);
+    return fail("--utf8: this system's iconv cannot convert code page 437", 1);
+
+  // The sysop's tools read the quote file and end; --list runs the module itself.
+  std::string home_shown = options.home.empty() ? door::bundled_home(folder) : options.home;
+  std::string module = options.plugin.empty() ? door::bundled_plugin(folder) : options.plugin;
+  if (door::is_tool(options.action))
+    return door::run_tool(options,
+                          {home, home_shown, module, wants_color(options.color, line, drop.ansi),
+                           options.utf8 ? &utf8 : nullptr});
 
   // The host outlives the module, whose terminate hook may still call it.
-  door::Screen screen(STDOUT_FILENO, wants_color(options.color), options.utf8 ? &utf8 : nullptr);
-  door::DoorHost host(screen, STDIN_FILENO, options.pick);
-  host.drives['C' - 'A'] = home_folder;
+  door::Connection connection(line);
+  door::Screen screen(connection, wants_color(options.color, line, drop.ansi),
+                      options.utf8 ? &utf8 : nullptr);
+  door::DoorHost host(screen, connection, options.pick);
+  host.drives['C' - 'A'] = home;
+  host.log = options.log;
+  host.node = drop.node;
+  host.user = drop.user;
+  // For the sysop: --file, --no-wait, a sound seed, and why no quote showed.
+  door::install_sysop_services(host, options, home, home_shown);
+  door::explain_before_run(options);
   runtime::Plugin plugin;
   if (!plugin.load(options.plugin.empty() ? door::bundled_plugin(folder) : options.plugin, error))
-    return fail(program, error, 1);
+    return fail(error, 1);
 
   // A caller who hangs up ends the output, not the program.
   signal(SIGPIPE, SIG_IGN);
+  if (line.door) door::end_quietly_on_hangup();
+  if (line.deadline) door::end_run_at(*line.deadline + Backstop);
   plugin.bind(host.table, static_cast<runtime::Runtime *>(&host), HomeDrive);
 
   std::vector<const char *> arguments = {argc > 0 ? argv[0] : "quote-door"};
-  for (const std::string &operand : options.operands) arguments.push_back(operand.c_str());
+  std::vector<std::string> operands = door::plugin_operands(options);
+  for (const std::string &operand : operands) arguments.push_back(operand.c_str());
   arguments.push_back(nullptr);
   int result = plugin.enter(static_cast<int16_t>(arguments.size() - 1), arguments.data());
+  door::explain_after_run(host, options);
+  plugin.unload();
   screen.finish();
+  // An exit status holds 0 to 255; anything else would wrap, perhaps to 0.
+  if (result < 0 || result > 255)
+    return fail("the module's entry returned " + std::to_string(result) + ", not 0 to 255", 1);
   return result;
 }

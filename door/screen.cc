@@ -1,10 +1,8 @@
-// Output to the caller, buffered until the plug-in waits for a key.
+// Output to the caller, buffered until the plug-in waits for a key, so that
+// a quote goes out in one write.
 #include "door/screen.h"
 
-#include <errno.h>
 #include <iconv.h>
-#include <poll.h>
-#include <unistd.h>
 
 namespace door {
 
@@ -41,8 +39,8 @@ std::string ansi_color(uint8_t color) {
   return std::string("\x1b[") + (color & 8 ? "1" : "0") + ";3" + AnsiDigit[color & 7] + "m";
 }
 
-Screen::Screen(int fd, bool color, const std::array<std::string, 128> *utf8)
-    : fd_(fd), color_(color), utf8_(utf8) {}
+Screen::Screen(Connection &connection, bool color, const std::array<std::string, 128> *utf8)
+    : connection_(connection), color_(color), utf8_(utf8) {}
 
 void Screen::put(unsigned char c) {
   if (utf8_ && c >= 128)
@@ -62,18 +60,7 @@ void Screen::set_color(uint8_t color) {
 }
 
 void Screen::flush() {
-  size_t sent = 0;
-  while (!gone_ && sent < pending_.size()) {
-    ssize_t wrote = write(fd_, pending_.data() + sent, pending_.size() - sent);
-    if (wrote > 0) {
-      sent += static_cast<size_t>(wrote);
-    } else if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd ready = {fd_, POLLOUT, 0};  // a non-blocking descriptor: wait until it drains
-      poll(&ready, 1, -1);
-    } else if (wrote == 0 || errno != EINTR) {
-      gone_ = true;
-    }
-  }
+  connection_.send(pending_);
   pending_.clear();
 }
 

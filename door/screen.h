@@ -1,11 +1,13 @@
-// What quote-door shows the caller: the plug-in's bytes on a file descriptor,
-// its colours as ANSI escapes, and code page 437 as UTF-8 when asked.
+// What quote-door shows the caller: the plug-in's bytes, its colours as ANSI
+// escapes, and code page 437 as UTF-8 when asked.
 #ifndef DOOR_SCREEN_H
 #define DOOR_SCREEN_H
 
 #include <array>
 #include <cstdint>
 #include <string>
+
+#include "door/connection.h"
 
 namespace door {
 
@@ -21,21 +23,22 @@ class Screen {
  public:
   // Colours are sent only when color is true; bytes 128-255 go out as the
   // table says when one is given, else unchanged.
-  Screen(int fd, bool color, const std::array<std::string, 128> *utf8);
+  Screen(Connection &connection, bool color, const std::array<std::string, 128> *utf8);
 
   void put(unsigned char c);
   void put(const char *text);
   void set_color(uint8_t color);
-  // Sends what is buffered; a caller who has gone leaves nothing to send to.
+  // Sends what is buffered.
   void flush();
   // After the plug-in: resets the colour when one was sent, and flushes.
   void finish();
+  // Whether a colour was sent.
+  bool colored() const { return colored_; }
 
  private:
-  int fd_;
+  Connection &connection_;
   bool color_;
   bool colored_ = false;
-  bool gone_ = false;
   const std::array<std::string, 128> *utf8_;
   std::string pending_;
 };

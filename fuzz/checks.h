@@ -8,11 +8,9 @@
 #include <string>
 
 #include "recording_host/recording_host.h"
+#include "recording_host/shown.h"
 
 namespace fuzz_checks {
-
-// What every run shows last, whatever it was given.
-inline const std::string Prompt = "\n" + std::string(31, ' ') + "[ PRESS ANY KEY ]\n";
 
 // The first fault of what every run must do, or null: return 0, close each file
 // it opened once, and end with the prompt, its last "\n" sent after the one key.
@@ -21,7 +19,7 @@ inline const char *run_fault(const recording::RecordingHost &host, int result) {
   if (result != 0) return "the entry did not return 0";
   if (host.open_files() != 0) return "a file opened was not closed";
   if (host.stray_closes() != 0) return "a file was closed that was not open";
-  if (!host.screen().ends_with(Prompt)) return "the screen does not end with the prompt";
+  if (!host.screen().ends_with(recording::Prompt)) return "the screen does not end with the prompt";
   const auto &events = host.events();
   auto is_key = [](const Event &event) { return event.kind == Event::Key; };
   if (std::count_if(events.begin(), events.end(), is_key) != 1)

@@ -2,8 +2,8 @@
 //
 // The input is the random value (4 bytes, little-endian), the time (4 bytes,
 // likewise) and then the quote file itself. Besides the screen's layout and
-// colours, the words shown are checked against a reading of the file made
-// here, apart from the plug-in's.
+// colours, the words shown and the plug-in's buffer are checked against the
+// hosts' reading of the file, which is apart from the plug-in's.
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,11 +19,13 @@
 #include "host/host_calls.h"
 #include "quotes/quote_file.h"
 #include "recording_host/recording_host.h"
+#include "runtime/quote_reading.h"
 
 namespace {
 
 using fuzz_checks::require_none;
 using recording::Event;
+using recording::words_of;
 
 constexpr size_t Width = 78;  // the indent and 76 columns
 
@@ -84,7 +86,7 @@ const char *shown_fault(const recording::RecordingHost &host) {
   const auto &events = host.events();
   std::string screen = host.screen();
   std::string_view quote(screen);
-  quote.remove_suffix(fuzz_checks::Prompt.size());
+  quote.remove_suffix(recording::Prompt.size());
 
   auto is_shown = [](const Event &event) {
     return event.kind == Event::Char || event.kind == Event::Color;
@@ -107,52 +109,27 @@ const char *shown_fault(const recording::RecordingHost &host) {
   return nullptr;
 }
 
-// The quote the plug-in must leave in its buffer, read afresh from the rules of
-// the quote file and of read_line, which hands a line longer than
-// LineBufferSize - 1 over in pieces, each of them a line of its own. Empty
-// when the file holds no quote.
+// The quote the plug-in must leave in its buffer, by the hosts' own reading
+// of the quote file, which the checker and the lister share: pieces as
+// read_line hands them over, their kinds, the joining of the chosen quote.
+// Empty when the file holds no quote.
 std::string expected_quote(std::string_view file, int32_t random) {
-  std::vector<std::vector<std::string_view>> quotes;
-  bool in_quote = false;
-  while (!file.empty()) {
-    std::string_view line = file.substr(0, LineBufferSize - 1);
-    line = line.substr(0, std::min(line.find('\n'), line.size() - 1) + 1);
-    file.remove_prefix(line.size());
-    line = line.substr(0, line.find_first_of(std::string_view("\0\n\r", 3)));
-    size_t star = line.find_first_not_of(' ');
-    if (star != std::string_view::npos && line[star] == '*' &&
-        line.find_first_not_of(' ', star + 1) == std::string_view::npos) {
-      in_quote = false;
-    } else if (!line.empty()) {
-      if (!in_quote) quotes.emplace_back();
-      quotes.back().push_back(line);
-      in_quote = true;
-    }
-  }
+  quote_reading::PieceReader reader(file);
+  quote_reading::QuoteAssembler assembler;
+  std::vector<std::string> quotes;
+  quote_reading::Piece piece;
+  while (reader.next(piece))
+    if (assembler.take(piece)) quotes.push_back(assembler.quote().text);
+  if (assembler.finish()) quotes.push_back(assembler.quote().text);
   if (quotes.empty()) return "";
-
   auto count = static_cast<long long>(quotes.size());
-  long long chosen = (random % count + count) % count;
-  std::string text;
-  for (std::string_view line : quotes[chosen]) {
-    if (text.size() + line.size() + 2 >= QuoteBufferSize) continue;
-    if (!text.empty()) text += ' ';
-    text += line;
-  }
-  return text;
+  return quotes[static_cast<size_t>((random % count + count) % count)];
 }
 
-// The words of text, which spaces and line ends separate, joined by single spaces.
-std::string words_of(std::string_view text) {
-  std::string words;
-  size_t start = 0;
-  while ((start = text.find_first_not_of(" \n", start)) != std::string_view::npos) {
-    size_t end = std::min(text.find_first_of(" \n", start), text.size());
-    if (!words.empty()) words += ' ';
-    words += text.substr(start, end - start);
-    start = end;
-  }
-  return words;
+// The plug-in's own buffer holds exactly that quote, byte for byte.
+const char *buffer_fault(const std::string &expected) {
+  if (expected.empty()) return nullptr;
+  return expected == QuoteBuffer ? nullptr : "the quote buffer differs from the hosts' reading";
 }
 
 // Only a file with a quote draws, seeded from the clock; its quote is shown,
@@ -161,7 +138,7 @@ const char *quote_fault(const recording::RecordingHost &host, const std::string 
                         int32_t time) {
   std::string screen = host.screen();
   std::string_view quote(screen);
-  quote.remove_suffix(fuzz_checks::Prompt.size());
+  quote.remove_suffix(recording::Prompt.size());
   std::vector<uint16_t> seeds;
   if (!expected.empty()) seeds.push_back(static_cast<uint16_t>(time));
   if (host.seeds() != seeds) return "the generator was not seeded once from the clock per draw";
@@ -192,5 +169,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   require_none(opened_fault(host, file.path()));
   require_none(shown_fault(host));
   require_none(quote_fault(host, expected, time));
+  require_none(buffer_fault(expected));
   return 0;
 }

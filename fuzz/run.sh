@@ -19,7 +19,7 @@ for tool in clang clang++ cmake; do
 done
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DQUOTE_FUZZ=ON -DQUOTE_TESTS=OFF
-cmake --build "$build" -j "$(nproc)" --target fuzz_quote_file fuzz_arguments
+cmake --build "$build" -j "$(nproc)" --target fuzz_quote_file fuzz_arguments fuzz_telnet_keys
 
 # Target, corpus and longest input. A quote file needs room past the 1200 bytes
 # of the quote buffer and the 300 of a line; arguments past the 13 characters of
@@ -27,6 +27,7 @@ cmake --build "$build" -j "$(nproc)" --target fuzz_quote_file fuzz_arguments
 targets=(
   "fuzz_quote_file quote_file 4104"
   "fuzz_arguments arguments 512"
+  "fuzz_telnet_keys telnet_keys 4096"
 )
 
 # Runs in a folder of its own: the corpus copy keeps new entries out of the

@@ -78,8 +78,12 @@ typedef void (*host_put_char_fn)(void *host, uint16_t c);
 typedef void (*host_put_string_fn)(void *host, const char *text);
 /* Later output is shown in this colour of the PC text palette (0 to 15). */
 typedef void (*host_set_color_fn)(void *host, uint8_t color);
-/* Returns once the caller has pressed a key. */
+/* Returns once the caller has pressed a key, with the key's byte (0 to 255);
+ * or HOST_KEY_GONE when the caller has gone (hung up, or the input ended), or
+ * HOST_KEY_TIME_UP when the host's time limit for the caller ran out first. */
 typedef int (*host_wait_key_fn)(void *host);
+#define HOST_KEY_GONE (-1)
+#define HOST_KEY_TIME_UP (-2)
 /* Tells the host the plug-in's label; what the host does with it is its own. */
 typedef int (*host_report_label_fn)(void *host, int number, const char *label);
 

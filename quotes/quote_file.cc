@@ -96,7 +96,8 @@ constexpr LineKind KindByClasses[4][4] = {
   return kind == LineKind::Spaced ? kind_of_spaced(line) : kind;
 }
 
-// Follows the quotes, line by line, without branches, for the same reason.
+// Follows the quotes, line by line, by arithmetic on the kind rather than by
+// a branch on it, for the same reason.
 struct QuoteTracker {
   long long ended = 0;  // quotes closed by a separator so far
   unsigned in_quote = 0;
@@ -108,8 +109,10 @@ struct QuoteTracker {
   }
 };
 
-// Appends a text line after a single space, when the result leaves room for
-// the NUL; a line that does not fit is left out whole. Held is the length of
+// Appends a text line after a single space while the quote file's rule holds:
+// the length held, plus the line's, plus 2, is less than the buffer's 1200
+// bytes. So the buffer's last byte is never used, and a line that fails the
+// rule is left out whole. Held is the length of
 // QuoteBuffer, kept here so that the buffer is not measured again per line.
 void append_line(const char *line, size_t &held) {
   size_t length = string_length(line);

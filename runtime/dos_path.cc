@@ -18,23 +18,26 @@ bool exists(const std::string &path) {
 }
 
 // The entry of folder whose name equals name without regard to case, or name.
-std::string match_name(const std::string &folder, const std::string &name) {
+// Of several, the first in byte order, so that the choice does not hang on
+// the order in which the folder lists them.
+std::string match_name(const std::string &folder, const std::string &name,
+                       std::vector<CaseClash> *clashes) {
   DIR *dir = opendir(folder.empty() ? "." : folder.c_str());
   if (!dir) return name;
-  std::string found = name;
-  while (const dirent *entry = readdir(dir)) {
-    if (strcasecmp(entry->d_name, name.c_str()) == 0) {
-      found = entry->d_name;
-      break;
-    }
-  }
+  std::vector<std::string> matches;
+  while (const dirent *entry = readdir(dir))
+    if (strcasecmp(entry->d_name, name.c_str()) == 0) matches.push_back(entry->d_name);
   closedir(dir);
-  return found;
+  if (matches.empty()) return name;
+  std::sort(matches.begin(), matches.end());
+  if (matches.size() > 1 && clashes) clashes->push_back({folder, name, matches});
+  return matches.front();
 }
 
 }  // namespace
 
-std::string resolve_dos_path(const std::string &path, const DriveMap &drives) {
+std::string resolve_dos_path(const std::string &path, const DriveMap &drives,
+                             std::vector<CaseClash> *clashes) {
   std::string resolved;
   std::string rest = path;
   if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
@@ -60,7 +63,7 @@ std::string resolve_dos_path(const std::string &path, const DriveMap &drives) {
     if (name.empty()) continue;
     std::string candidate = walked + name;
     if (searching && !exists(candidate)) {
-      name = match_name(walked, name);
+      name = match_name(walked, name, clashes);
       candidate = walked + name;
       searching = exists(candidate);
     }

@@ -19,7 +19,7 @@ namespace {
 // A module that calls a slot this host leaves empty would jump to address 0.
 [[noreturn]] void missing_service(int number) {
   std::fprintf(stderr, "%s: the module called service %d, which this host does not offer\n",
-               program_invocation_short_name, number);
+               printable(program_invocation_short_name).c_str(), number);
   _exit(1);
 }
 
@@ -53,6 +53,19 @@ void install_runtime_services(host_service *table) {
   install<HOST_FIND_SUBSTRING>(table, find_substring);
   install<HOST_STRING_LENGTH>(table, string_length);
   install<HOST_CURRENT_TIME>(table, current_time);
+}
+
+std::string printable(std::string_view text) {
+  std::string shown;
+  for (unsigned char c : text) {
+    if (c >= 32 && c != 127) {
+      shown += static_cast<char>(c);
+      continue;
+    }
+    constexpr char Hex[] = "0123456789abcdef";
+    shown += {'\\', 'x', Hex[c >> 4], Hex[c & 15]};
+  }
+  return shown;
 }
 
 bool offers(const host_service *table, int number) { return table[number] != Missing[number]; }

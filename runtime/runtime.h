@@ -8,6 +8,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "host/host_services.h"
 #include "runtime/dos_path.h"
@@ -40,6 +41,11 @@ char *append_string(void *host, char *destination, const char *source);
 const char *find_char(void *host, const char *text, int c);
 const char *find_substring(void *host, const char *text, const char *pattern);
 size_t string_length(void *host, const char *text);
+
+// Text for a message on a terminal: control characters, which a user's
+// argument or file name may hold, as \xHH escapes, so that none reaches the
+// terminal raw.
+std::string printable(std::string_view text);
 
 // The host's own data behind the pointer that a service receives.
 template <typename Host>

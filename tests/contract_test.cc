@@ -28,9 +28,10 @@ TEST(Contract, ModulesThatCannotServeAreRefusedWithAReason) {
   } cases[] = {
       {WRONG_CONTRACT_PLUGIN_PATH, "built for host contract 2.0, but this host speaks 1.0"},
       {NEWER_MINOR_PLUGIN_PATH, "built for host contract 1.7, but this host speaks 1.0"},
-      {READ_ONLY_PLUGIN_PATH, "its bbs_plugin_header is read-only, but the host must write"},
       {NOT_A_PLUGIN_PATH, "is not a plug-in module: it exports no bbs_plugin_header"},
       {"/nonexistent/module.so", "cannot load plug-in module /nonexistent/module.so"},
+      {CONST_HEADER_PLUGIN_PATH, "is read-only, but the host must write into it"},
+      {SHORT_HEADER_PLUGIN_PATH, "its bbs_plugin_header has 4 bytes, not the"},
   };
   for (const auto &c : cases) {
     runtime::Plugin plugin;

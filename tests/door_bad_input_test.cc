@@ -26,20 +26,9 @@ using testing_support::TempDir;
 // Makes a case's files in the run's folder and gives quote-door's operands and options.
 using Arrange = std::function<std::vector<std::string>(const TempDir &)>;
 
-const std::string Prompt = "\n" + std::string(31, ' ') + "[ PRESS ANY KEY ]\n";
+using recording::Prompt;
+using recording::words_of;
 const std::string PromptOnly = "";
-
-// The words shown before the prompt, joined by single spaces: the quote without its wrap.
-std::string words_of(const std::string &screen) {
-  std::string words;
-  size_t start = 0;
-  while (start < screen.size()) {
-    size_t end = std::min(screen.find_first_of(" \n", start), screen.size());
-    if (end > start) words += (words.empty() ? "" : " ") + screen.substr(start, end - start);
-    start = end + 1;
-  }
-  return words;
-}
 
 // A path of exactly length characters to the file name in the current folder, padded with the
 // slashes that a path may repeat.
@@ -102,6 +91,8 @@ struct Case {
   Arrange arrange;
   // The words of the quote shown; PromptOnly for none; no value where any quote will do.
   std::optional<std::string> shown;
+  // Where no quote shows, the file and the reason that standard error gives; null for no line.
+  const char *why = nullptr;
   std::chrono::milliseconds limit = 20s;
 };
 
@@ -130,22 +121,23 @@ const Case Cases[] = {
        std::filesystem::create_directory(dir.path() / "folder");
        return {"L", "folder"};
      },
-     PromptOnly},
-    {"DevNull", path("/dev/null"), PromptOnly},
-    {"DevZero", path("/dev/zero"), PromptOnly},  // endless, if it were read
+     PromptOnly, "folder: a folder"},
+    {"DevNull", path("/dev/null"), PromptOnly, "/dev/null: refused as not a regular file"},
+    {"DevZero", path("/dev/zero"), PromptOnly,
+     "/dev/zero: refused as not a regular file"},  // endless, if it were read
     {"FifoWithoutWriter",
      [](const TempDir &dir) -> std::vector<std::string> {
        mkfifo((dir.path() / "fifo").c_str(), 0600);
        return {"L", "fifo"};
      },
-     PromptOnly, 5s},
+     PromptOnly, "fifo: refused as not a regular file", 5s},
     {"FifoAsQuotesDatOfHome",
      [](const TempDir &dir) -> std::vector<std::string> {
        std::filesystem::create_directory(dir.path() / "home");
        mkfifo((dir.path() / "home" / "QUOTES.DAT").c_str(), 0600);
        return {"--home", "home"};
      },
-     PromptOnly, 5s},
+     PromptOnly, "home/QUOTES.DAT: refused as not a regular file", 5s},
     {"SymbolicLinkToAQuoteFile",
      [](const TempDir &dir) -> std::vector<std::string> {
        dir.write("target.txt", "Followed through the link -- A pointer\n");
@@ -158,10 +150,10 @@ const Case Cases[] = {
        std::filesystem::create_symlink("nowhere.txt", dir.path() / "link.txt");
        return {"L", "link.txt"};
      },
-     PromptOnly},
+     PromptOnly, "link.txt: a symbolic link to a file that is not there"},
 
     // Contents no quote file should have.
-    {"EmptyFile", file(""), PromptOnly},
+    {"EmptyFile", file(""), PromptOnly, "q.txt: no quote in it"},
     // A NUL ends a line for the plug-in, so the line of NULs between the separators is no quote
     // and quote 1 is the one after it, cut at its NUL; 0xFF is text like any other byte.
     {"NulAndFfBytes", file("\xff\xfe\n*\n\0\0\0 ghost\n*\n\xff\0after\n"s, "1"), "\xff"},
@@ -184,7 +176,7 @@ const Case Cases[] = {
        for (int i = 0; i < 1'000'000; ++i) separators += "*\n";
        return separators;
      }),
-     PromptOnly},
+     PromptOnly, "q.txt: no quote in it"},
     // One quote among a million separators: every pick is that quote.
     {"OneQuoteAmongAMillionSeparators",
      file(
@@ -232,13 +224,17 @@ const Case Cases[] = {
        dir.write("q.txtx", "The path too long\n");
        return {"L", padded_path(80, "q.txtx")};
      },
-     PromptOnly},
+     PromptOnly,
+     ".///////////////////////////////////////...: a path over 79 characters, which the plug-in "
+     "refuses; --file takes any length"},
     {"PathOfTenThousandCharacters",
      [](const TempDir &dir) -> std::vector<std::string> {
        dir.write("q.txt", "Named by the whole long path\n");
        return {"L", padded_path(10'000, "q.txt")};
      },
-     PromptOnly},
+     PromptOnly,
+     ".///////////////////////////////////////...: a path over 79 characters, which the plug-in "
+     "refuses; --file takes any length"},
     // quote-door shows its home to the plug-in as drive C:, so the plug-in's short path reaches
     // a folder of any depth.
     {"HomeOfTenThousandCharacters",
@@ -261,7 +257,7 @@ TEST_P(DoorBadInputTest, EndsWithThePrompt) {
   ASSERT_FALSE(run.timed_out) << "no end within " << c.limit.count() << " ms";
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, c.why ? "quote-door: no quote shown: "s + c.why + "\n" : "");
   ASSERT_TRUE(run.out.ends_with(Prompt)) << run.out.substr(0, 2000);
   std::string quote = run.out.substr(0, run.out.size() - Prompt.size());
   if (!quote.empty()) {

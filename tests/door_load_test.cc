@@ -19,7 +19,7 @@ using testing_support::TempDir;
 
 constexpr int Runs = 200;
 
-const std::string Prompt = "\n" + std::string(31, ' ') + "[ PRESS ANY KEY ]\n";
+using recording::Prompt;
 
 std::string read_file(const std::string &path) {
   std::ifstream in(path, std::ios::binary);

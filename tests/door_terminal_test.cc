@@ -53,10 +53,8 @@ TEST_F(DoorTerminalTest, SettingsComeBackWhenASignalEndsTheWait) {
     int signal;
     bool typed;  // sent by typing its key rather than by kill
   } cases[] = {
-      {"Ctrl-C", SIGINT, true},
-      {"Ctrl-\\", SIGQUIT, true},
-      {"SIGTERM", SIGTERM, false},
-      {"SIGHUP", SIGHUP, false},
+      {"Ctrl-C", SIGINT, true},  {"Ctrl-\\", SIGQUIT, true},  {"SIGTERM", SIGTERM, false},
+      {"SIGHUP", SIGHUP, false}, {"SIGUSR1", SIGUSR1, false}, {"SIGALRM", SIGALRM, false},
   };
   for (const auto &c : cases) {
     TerminalSession session(launch());
@@ -70,6 +68,59 @@ TEST_F(DoorTerminalTest, SettingsComeBackWhenASignalEndsTheWait) {
     EXPECT_EQ(end.signal, c.signal) << c.what << ": the program ends by the signal";
     EXPECT_TRUE(testing_support::same_settings(session.settings(), session.settings_at_start()))
         << c.what;
+    // A hang-up leaves no terminal to write to.
+    EXPECT_EQ(end.out.ends_with("\x1b[0m"), c.signal != SIGHUP)
+        << c.what << ": the colour is reset";
+  }
+}
+
+TEST_F(DoorTerminalTest, ASignalTheParentIgnoresStaysIgnored) {
+  testing_support::Launch run = launch();
+  run.args.insert(run.args.begin(), {"/bin/sh", "-c", "trap '' INT && exec \"$@\"", "sh"});
+  TerminalSession session(run);
+  expect_waiting(session);
+  session.type("\x03");
+  session.read_for(300ms);
+  EXPECT_TRUE(session.running()) << "Ctrl-C ended the wait though SIGINT is ignored";
+  session.type("k");
+  Finished end = session.finish(10s);
+  EXPECT_EQ(end.signal, 0);
+  EXPECT_EQ(end.exit_code, 0);
+}
+
+// Ctrl-Z in a shell with job control: a normal terminal while stopped, single
+// keys again after fg.
+TEST_F(DoorTerminalTest, CtrlZGivesTheTerminalBackUntilFg) {
+  struct Case {
+    std::vector<std::string> shell;
+  } cases[] = {
+      {{"/bin/bash", "--norc", "--noprofile", "--noediting", "-i"}},
+      {{"/bin/dash", "-i"}},
+  };
+  for (const auto &c : cases) {
+    TerminalSession session({.args = c.shell, .env = {"NO_COLOR", "PS1=ready> "}});
+    ASSERT_TRUE(session.wait_for("ready> ", 10s)) << session.screen();
+    session.type(std::string(QUOTE_DOOR_PATH) + " L " + path + "\n");
+    expect_waiting(session);
+    session.type("\x1a");
+    ASSERT_TRUE(session.wait_for("Stopped", 10s)) << c.shell[0] << ": " << session.screen();
+    termios stopped = session.settings();
+    EXPECT_TRUE(stopped.c_lflag & ICANON) << c.shell[0];
+    EXPECT_TRUE(stopped.c_lflag & ECHO) << c.shell[0];
+    session.type("fg\n");
+    bool single_keys = false;
+    for (int tries = 0; tries < 100 && !single_keys; ++tries) {
+      session.read_for(20ms);
+      single_keys = !(session.settings().c_lflag & (ICANON | ECHO));
+    }
+    EXPECT_TRUE(single_keys) << c.shell[0] << ": not single keys after fg";
+    size_t before = session.screen().size();
+    session.type("k");
+    ASSERT_TRUE(session.wait_for("ready> ", 10s, before)) << session.screen();
+    EXPECT_EQ(session.screen().find('k', before), std::string::npos) << "the key was echoed";
+    session.type("exit\n");
+    Finished end = session.finish(10s);
+    EXPECT_FALSE(end.timed_out) << c.shell[0];
   }
 }
 

@@ -17,6 +17,7 @@ using testing_support::TempDir;
 
 const std::string Door = QUOTE_DOOR_PATH;
 const std::string Spaces31(31, ' ');
+using recording::Prompt;
 
 // Runs quote-door with these arguments, standard input from /dev/null.
 Finished door(std::vector<std::string> args, std::vector<std::string> env = {}) {
@@ -40,8 +41,16 @@ TEST(DoorOutput, ExactBytesWithoutColour) {
   for (const char *mode : {"--color=never", "--color=auto"}) {  // auto: a pipe is no terminal
     Finished run = door({mode, "--pick", "0", "L", path});
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.out, "  Be brief. -- Anon\n\n" + Spaces31 + "[ PRESS ANY KEY ]\n") << mode;
+    EXPECT_EQ(run.out, "  Be brief. -- Anon\n" + Prompt) << mode;
   }
+}
+
+TEST(DoorOutput, CrlfSendsEveryLineFeedAsCrLf) {
+  TempDir dir;
+  std::string path = dir.write("q.txt", "Be brief. -- Anon\n");
+  Finished run = door({"--crlf", "--color=never", "L", path});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "  Be brief. -- Anon\r\n\r\n" + Spaces31 + "[ PRESS ANY KEY ]\r\n");
 }
 
 TEST(DoorOutput, AnsiColoursOfThePcPalette) {
@@ -85,7 +94,7 @@ TEST(DoorKeys, OneByteOrTheEndOfInputEndsTheWait) {
                                                  .limit = std::chrono::seconds(5)});
     EXPECT_FALSE(run.timed_out) << "input \"" << input << "\"";
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_TRUE(run.out.ends_with("[ PRESS ANY KEY ]\n"));
+    EXPECT_TRUE(run.out.ends_with(Prompt));
   }
 }
 
@@ -93,7 +102,7 @@ TEST(DoorHome, TheBundledQuotesByDefault) {
   Finished run = door({"--color=never"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_TRUE(run.out.starts_with("  ")) << run.out;
-  EXPECT_GT(run.out.size(), ("\n\n" + Spaces31 + "[ PRESS ANY KEY ]\n").size() + 2);
+  EXPECT_GT(run.out.size(), ("\n" + Prompt).size() + 2);
   EXPECT_EQ(run.err, "");
 }
 
@@ -129,8 +138,8 @@ TEST(DoorHome, RelativePathArgumentWorksAsGiven) {
 TEST(DoorHome, MissingQuoteFileShowsThePromptAlone) {
   Finished run = door({"--color=never", "L", "/nonexistent/quotes.txt"});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, "\n" + Spaces31 + "[ PRESS ANY KEY ]\n");
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, Prompt);
+  EXPECT_EQ(run.err, "quote-door: no quote shown: /nonexistent/quotes.txt: not found\n");
 }
 
 TEST(DoorCommandLine, HelpAndVersion) {
@@ -151,7 +160,7 @@ TEST(DoorCommandLine, BadOptionsNameThemselvesAndExitTwo) {
       {{"--bogus"}, "'--bogus'"},
       {{"-x"}, "'-x'"},
       {{"--color=sometimes"}, "'sometimes'"},
-      {{"--color"}, "'--color' needs a value"},
+      {{"--color="}, "''"},
       {{"--pick", "-1"}, "'-1'"},
       {{"--pick", "2147483648"}, "'2147483648'"},
       {{"--pick=12abc"}, "'12abc'"},
@@ -172,6 +181,80 @@ TEST(DoorCommandLine, BadOptionsNameThemselvesAndExitTwo) {
   }
 }
 
+TEST(DoorCommandLine, ColorTakesTheWordsOfGnuLs) {
+  TempDir dir;
+  std::string path = dir.write("q.txt", "zero\n*\none\n");
+  struct Case {
+    std::vector<std::string> args;
+    bool colored;
+    const char *shown;  // --pick 1 must not be taken as the colour's value
+  } cases[] = {
+      {{"--color"}, true, "zero"},          {{"--color", "--pick", "1"}, true, "one"},
+      {{"--color=always"}, true, "zero"},   {{"--color=yes"}, true, "zero"},
+      {{"--color=force"}, true, "zero"},    {{"--color", "never"}, false, "zero"},
+      {{"--color=no"}, false, "zero"},      {{"--color=none"}, false, "zero"},
+      {{"--color", "auto"}, false, "zero"},  // a pipe is no terminal
+      {{"--color=tty"}, false, "zero"},     {{"--color=if-tty"}, false, "zero"},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> args = c.args;
+    if (args.size() == 1 || args[1] != "--pick") args.insert(args.end(), {"--pick", "0"});
+    args.insert(args.end(), {"L", path});
+    Finished run = door(args);
+    std::string shown = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+    EXPECT_EQ(run.exit_code, 0) << shown;
+    EXPECT_EQ(run.out.find("\x1b[") != std::string::npos, c.colored) << shown;
+    EXPECT_NE(run.out.find(c.shown), std::string::npos) << shown << ": " << run.out;
+  }
+}
+
+TEST(DoorCommandLine, ControlCharactersInMessagesAreEscaped) {
+  TempDir dir;
+  std::string named = (dir.path() / "quote\x1b]0;door").string();
+  std::filesystem::create_symlink(Door, named);
+  Finished run = testing_support::run_program(
+      {.args = {named, "--pick", "\x1b[2J\a"}, .input_from_dev_null = true});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find('\a'), std::string::npos) << run.err;
+  EXPECT_TRUE(run.err.starts_with("quote\\x1b]0;door: ")) << run.err;
+  EXPECT_NE(run.err.find("'\\x1b[2J\\x07'"), std::string::npos) << run.err;
+}
+
+TEST(DoorCommandLine, AWriteErrorOfHelpOrVersionFails) {
+  for (const char *option : {"--help", "-h", "--version"}) {
+    Finished run = testing_support::run_program(
+        {.args = {"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", Door, option},
+         .input_from_dev_null = true});
+    EXPECT_EQ(run.exit_code, 1) << option;
+    EXPECT_NE(run.err.find("write error: No space left on device"), std::string::npos) << run.err;
+  }
+}
+
+TEST(DoorCommandLine, AHomeThatCannotBeOpenedSaysWhy) {
+  TempDir dir;
+  std::string file = dir.write("plain-file", "not a folder\n");
+  struct Case {
+    std::string command;
+    int status;
+    const char *reason;
+    bool points_to_help;  // only a bad value does
+  } cases[] = {
+      {"exec \"$0\" --home /nonexistent", 2, "No such file or directory", true},
+      {"exec \"$0\" --home " + file, 2, "Not a directory", true},
+      {"ulimit -n 4 && exec \"$0\" --home /tmp", 1, "Too many open files", false},
+      {"ulimit -n 4 && exec \"$0\"", 1, "cannot open the quotes' folder", false},
+  };
+  for (const auto &c : cases) {
+    Finished run = testing_support::run_program(
+        {.args = {"/bin/sh", "-c", c.command, Door}, .input_from_dev_null = true});
+    EXPECT_EQ(run.exit_code, c.status) << c.command;
+    EXPECT_EQ(run.out, "") << c.command;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.command << ": " << run.err;
+    EXPECT_EQ(run.err.find("--help") != std::string::npos, c.points_to_help) << run.err;
+  }
+}
+
 TEST(DoorCommandLine, OptionsAfterDoubleDashAreOperands) {
   TempDir dir;
   std::string path = dir.write("q.txt", "Dashes\n");
@@ -180,22 +263,42 @@ TEST(DoorCommandLine, OptionsAfterDoubleDashAreOperands) {
   EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "  Dashes");
 }
 
-TEST(DoorCommandLine, ModulesThatCannotBeLoadedExitOne) {
+TEST(DoorCommandLine, ModulesThatCannotServeExitOneWithOneLine) {
   struct Case {
     std::string module;
+    std::string label;  // what the label-returning module's entry returns
     const char *reason;
   } cases[] = {
-      {WRONG_CONTRACT_PLUGIN_PATH, "built for host contract 2.0, but this host speaks 1.0"},
-      {NOT_A_PLUGIN_PATH, "exports no bbs_plugin_header"},
-      {"/nonexistent/module.so", "cannot load plug-in module /nonexistent/module.so"},
+      {WRONG_CONTRACT_PLUGIN_PATH, "L", "built for host contract 2.0, but this host speaks 1.0"},
+      {NOT_A_PLUGIN_PATH, "L", "exports no bbs_plugin_header"},
+      {"/nonexistent/module.so", "L", "cannot load plug-in module /nonexistent/module.so"},
+      {CONST_HEADER_PLUGIN_PATH, "L", "is read-only, but the host must write into it"},
+      {SHORT_HEADER_PLUGIN_PATH, "L", "has 4 bytes, not the"},
+      {CALLS_EMPTY_SLOT_PLUGIN_PATH, "L",
+       "the module called service 200, which this host does not offer"},
+      {RETURNS_LABEL_PLUGIN_PATH, "256", "the module's entry returned 256, not 0 to 255"},
+      {RETURNS_LABEL_PLUGIN_PATH, "-1", "the module's entry returned -1, not 0 to 255"},
   };
   for (const auto &c : cases) {
-    Finished run = door({"--plugin", c.module});
+    Finished run = door({"--plugin", c.module, "--", c.label});
     EXPECT_EQ(run.exit_code, 1) << c.module;
-    EXPECT_EQ(run.out, "") << c.module;
+    EXPECT_EQ(run.signal, 0) << c.module;
     EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   }
+}
+
+TEST(DoorCommandLine, TheEntrysResultIsTheExitStatus) {
+  for (int status : {0, 7, 255}) {
+    Finished run = door({"--plugin", RETURNS_LABEL_PLUGIN_PATH, std::to_string(status)});
+    EXPECT_EQ(run.exit_code, status);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(DoorCommandLine, TheTerminateHookStillReachesTheScreen) {
+  Finished run = door({"--plugin", RETURNS_LABEL_PLUGIN_PATH, "0"});
+  EXPECT_EQ(run.out, "goodbye\n");
 }
 
 }  // namespace

@@ -7,7 +7,9 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for file in bin/quote-door share/quote-door/QUOTES.DAT share/man/man1/quote-door.1; do
+for file in bin/quote-door share/quote-door/QUOTES.DAT share/man/man1/quote-door.1 \
+  share/doc/quote-door/examples/quote-door.socket share/doc/quote-door/examples/quote-door@.service \
+  share/doc/quote-door/examples/inetd.conf share/doc/quote-door/examples/tcpserver.sh; do
   [ -f "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 [ -n "$(find "$prefix" -path '*/quote-door/quote-plugin.so')" ] || { echo "no module installed"; exit 1; }

@@ -1,18 +1,11 @@
-// Modules a host must refuse: one of another contract, one whose header the
-// loader makes read-only, and one that is no plug-in.
+// Modules a host must refuse: one of another contract, and one that is no plug-in.
 #include "host/host_services.h"
 
 namespace {
 int16_t entry(int16_t, const char *const *) { return 0; }
 }  // namespace
 
-#if defined(READ_ONLY_HEADER)
-// Const, and holding pointers that the loader relocates: it lies in the pages
-// that the loader protects once it has written them.
-extern "C" PLUGIN_EXPORT const struct plugin_header bbs_plugin_header = {
-    HOST_CONTRACT_MAJOR, HOST_CONTRACT_MINOR, nullptr, nullptr, {}, nullptr, nullptr, entry,
-};
-#elif defined(CONTRACT_MAJOR)
+#if defined(CONTRACT_MAJOR)
 extern "C" {
 PLUGIN_EXPORT struct plugin_header bbs_plugin_header = {
     CONTRACT_MAJOR, CONTRACT_MINOR, nullptr, nullptr, {}, nullptr, nullptr, entry,

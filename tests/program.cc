@@ -6,9 +6,12 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,7 +22,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // In the child: the environment, the folder, then the program.
-[[noreturn]] void exec_child(const Launch &launch) {
+[[noreturn]] void exec_child(const Launch &launch, int keep = -1) {
   for (const std::string &entry : launch.env) {
     size_t equals = entry.find('=');
     if (equals == std::string::npos)
@@ -28,6 +31,10 @@ using Clock = std::chrono::steady_clock;
       setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
   }
   if (!launch.cwd.empty() && chdir(launch.cwd.c_str()) != 0) _exit(126);
+  // Only the standard streams, and the one kept: the test runner's own
+  // descriptors are not the program's.
+  if (keep > 3) close_range(3, static_cast<unsigned>(keep) - 1, 0);
+  close_range(std::max(3, keep + 1), ~0U, 0);
   std::vector<char *> argv;
   for (const std::string &arg : launch.args) argv.push_back(const_cast<char *>(arg.c_str()));
   argv.push_back(nullptr);
@@ -40,8 +47,11 @@ void record_status(int status, Finished &finished) {
   if (WIFSIGNALED(status)) finished.signal = WTERMSIG(status);
 }
 
-// Waits for the child until the deadline; kills it past that.
+// Waits for the child until the deadline; kills it past that. Only a child
+// that was started is waited for or killed: kill(-1) would reach every
+// process the user may signal.
 void reap(pid_t child, Clock::time_point deadline, Finished &finished) {
+  if (child <= 0) return;
   int status = 0;
   while (waitpid(child, &status, WNOHANG) == 0) {
     if (Clock::now() > deadline) {
@@ -58,9 +68,15 @@ void reap(pid_t child, Clock::time_point deadline, Finished &finished) {
 }  // namespace
 
 Finished run_program(const Launch &launch) {
+  Finished finished;
   int in[2], out[2], err[2];
   if (pipe(in) || pipe(out) || pipe(err)) std::abort();
   pid_t child = fork();
+  if (child < 0) {
+    finished.err = std::string("cannot fork: ") + std::strerror(errno);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    return finished;
+  }
   if (child == 0) {
     if (launch.input_from_dev_null) {
       int null = open("/dev/null", O_RDONLY);
@@ -78,7 +94,6 @@ Finished run_program(const Launch &launch) {
   close(err[1]);
   signal(SIGPIPE, SIG_IGN);
 
-  Finished finished;
   Clock::time_point deadline = Clock::now() + launch.limit;
   size_t written = 0;
   int to_child = in[1];
@@ -135,65 +150,137 @@ pid_t start_program(const Launch &launch, const std::string &out_file,
 
 Finished wait_program(pid_t child, Clock::time_point deadline) {
   Finished finished;
-  if (child > 0) reap(child, deadline, finished);  // not -1, which would reap any child
+  reap(child, deadline, finished);
   return finished;
 }
 
-TerminalSession::TerminalSession(const Launch &launch) {
-  if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) std::abort();
-  tcgetattr(slave_, &at_start_);
-  child_ = fork();
-  if (child_ == 0) {
-    setsid();
-    ioctl(slave_, TIOCSCTTY, 0);
-    for (int fd = 0; fd < 3; ++fd) dup2(slave_, fd);
-    close(master_);
-    close(slave_);
-    exec_child(launch);
-  }
-}
-
-TerminalSession::~TerminalSession() {
+Peer::~Peer() {
   if (child_ > 0 && waitpid(child_, nullptr, WNOHANG) == 0) {
     kill(child_, SIGKILL);
     waitpid(child_, nullptr, 0);
   }
-  close(master_);
-  close(slave_);
+  if (peer_ >= 0) close(peer_);
 }
 
-void TerminalSession::read_available(std::chrono::milliseconds wait) {
-  pollfd ready = {master_, POLLIN, 0};
+void Peer::read_available(std::chrono::milliseconds wait) {
+  if (peer_ < 0) return;
+  pollfd ready = {peer_, POLLIN, 0};
   while (poll(&ready, 1, static_cast<int>(wait.count())) > 0) {
     char buffer[4096];
-    ssize_t got = read(master_, buffer, sizeof buffer);
+    ssize_t got = read(peer_, buffer, sizeof buffer);
     if (got <= 0) return;
     screen_.append(buffer, static_cast<size_t>(got));
     wait = std::chrono::milliseconds(0);
   }
 }
 
-bool TerminalSession::wait_for(const std::string &text, std::chrono::milliseconds limit) {
+bool Peer::wait_for(const std::string &text, std::chrono::milliseconds limit, size_t from) {
   Clock::time_point deadline = Clock::now() + limit;
-  while (screen_.find(text) == std::string::npos) {
-    if (Clock::now() > deadline) return false;
+  while (screen_.find(text, from) == std::string::npos) {
+    if (child_ < 0 || Clock::now() > deadline) return false;
     read_available(std::chrono::milliseconds(20));
   }
   return true;
 }
 
-void TerminalSession::type(const std::string &keys) {
-  if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) std::abort();
+void Peer::read_for(std::chrono::milliseconds limit) {
+  Clock::time_point deadline = Clock::now() + limit;
+  while (Clock::now() < deadline) read_available(std::chrono::milliseconds(20));
 }
 
-void TerminalSession::send_signal(int signal) { kill(child_, signal); }
+void Peer::type(const std::string &keys) {
+  if (write(peer_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) std::abort();
+}
 
-Finished TerminalSession::finish(std::chrono::milliseconds limit) {
+bool Peer::running() const {
+  siginfo_t info = {};
+  return child_ > 0 &&
+         waitid(P_PID, static_cast<id_t>(child_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0;
+}
+
+void Peer::send_signal(int signal) {
+  if (child_ > 0) kill(child_, signal);
+}
+
+Finished Peer::finish_peer(std::chrono::milliseconds limit) {
   Finished finished;
   reap(child_, Clock::now() + limit, finished);
   child_ = -1;
   read_available(std::chrono::milliseconds(0));
   finished.out = screen_;
+  return finished;
+}
+
+TerminalSession::TerminalSession(const Launch &launch) {
+  if (openpty(&peer_, &slave_, nullptr, nullptr, nullptr) != 0) std::abort();
+  tcgetattr(slave_, &at_start_);
+  child_ = fork();
+  if (child_ < 0) screen_ = std::string("cannot fork: ") + std::strerror(errno);
+  if (child_ == 0) {
+    setsid();
+    ioctl(slave_, TIOCSCTTY, 0);
+    for (int fd = 0; fd < 3; ++fd) dup2(slave_, fd);
+    exec_child(launch);
+  }
+}
+
+TerminalSession::~TerminalSession() { close(slave_); }
+
+SocketSession::SocketSession(const Launch &launch, int at, const std::string &typed_before,
+                             bool caller_on_stderr) {
+  int pair[2], out[2], err[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) || pipe2(out, O_CLOEXEC) ||
+      pipe2(err, O_CLOEXEC))
+    std::abort();
+  if (!typed_before.empty() && write(pair[0], typed_before.data(), typed_before.size()) !=
+                                   static_cast<ssize_t>(typed_before.size()))
+    std::abort();
+  child_ = fork();
+  if (child_ < 0) screen_ = std::string("cannot fork: ") + std::strerror(errno);
+  if (child_ == 0) {
+    int null = open("/dev/null", O_RDONLY);
+    dup2(at == 0 ? pair[1] : null, 0);
+    dup2(at == 0 ? pair[1] : out[1], 1);
+    dup2(caller_on_stderr ? pair[1] : err[1], 2);
+    if (at > 2) dup2(pair[1], at);
+    fcntl(at, F_SETFD, 0);  // dup2 onto its own number keeps close-on-exec
+    if (launch.nonblocking_input) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
+    exec_child(launch, at);
+  }
+  close(pair[1]);
+  close(out[1]);
+  close(err[1]);
+  peer_ = pair[0];
+  out_ = out[0];
+  err_ = err[0];
+}
+
+SocketSession::~SocketSession() {
+  if (out_ >= 0) close(out_);
+  if (err_ >= 0) close(err_);
+}
+
+void SocketSession::hang_up() {
+  close(peer_);
+  peer_ = -1;
+}
+
+// What is left in a pipe whose writer has gone.
+static std::string drain(int fd) {
+  std::string text;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
+  return text;
+}
+
+Finished SocketSession::finish(std::chrono::milliseconds limit, std::string *stdout_text) {
+  Finished finished = finish_peer(limit);
+  // The program has ended, so its pipes hold all they will.
+  finished.err = drain(err_);
+  std::string out = drain(out_);
+  if (stdout_text) *stdout_text = out;
   return finished;
 }
 

@@ -26,6 +26,7 @@ struct Launch {
   bool input_from_dev_null = false;
   std::vector<std::string> env = {};  // NAME=VALUE added to the environment, or NAME to unset
   std::string cwd = {};
+  bool nonblocking_input = false;  // standard input's file has O_NONBLOCK set
   std::chrono::milliseconds limit{10000};
 };
 
@@ -42,32 +43,74 @@ pid_t start_program(const Launch &launch, const std::string &out_file, const std
 // and reported as timed out. Its output is in its files.
 Finished wait_program(pid_t child, std::chrono::steady_clock::time_point deadline);
 
+// The test's end of a program's caller: what the program sent, and keys typed to it.
+class Peer {
+ public:
+  Peer() = default;
+  Peer(const Peer &) = delete;
+  Peer &operator=(const Peer &) = delete;
+
+  // Reads what was sent until it holds text from position from on; false when
+  // the time runs out.
+  bool wait_for(const std::string &text, std::chrono::milliseconds limit, size_t from = 0);
+  // Reads what was sent for this long, or until the program closes its end.
+  void read_for(std::chrono::milliseconds limit);
+  void type(const std::string &keys);
+  // True while the program runs.
+  bool running() const;
+  void send_signal(int signal);
+  const std::string &screen() const { return screen_; }
+
+ protected:
+  ~Peer();
+  // Reaps the program, reads what is left, and gives what it sent as out.
+  Finished finish_peer(std::chrono::milliseconds limit);
+  void read_available(std::chrono::milliseconds wait);
+
+  int peer_ = -1;
+  pid_t child_ = -1;
+  std::string screen_;
+};
+
 // A program on a pseudo-terminal that the test types into. The test keeps
 // the terminal's other side open, so its settings can be read at any time.
-class TerminalSession {
+class TerminalSession : public Peer {
  public:
   explicit TerminalSession(const Launch &launch);
   ~TerminalSession();
 
-  // Reads the screen until it holds text; false when the time runs out.
-  bool wait_for(const std::string &text, std::chrono::milliseconds limit);
-  void type(const std::string &keys);
-  void send_signal(int signal);
   // Waits for the program to end and reads what is left of the screen.
-  Finished finish(std::chrono::milliseconds limit);
+  Finished finish(std::chrono::milliseconds limit) { return finish_peer(limit); }
 
   termios settings() const;
   const termios &settings_at_start() const { return at_start_; }
-  const std::string &screen() const { return screen_; }
 
  private:
-  void read_available(std::chrono::milliseconds wait);
-
-  int master_ = -1;
   int slave_ = -1;
-  pid_t child_ = -1;
   termios at_start_{};
-  std::string screen_;
+};
+
+// A program whose caller is on a socket, as a BBS hands one to a door: the
+// program's end is descriptor number at (with at 0, its standard input and
+// output; with caller_on_stderr, its standard error too), and the test holds
+// the other. What was typed before is waiting on the socket when the program
+// starts. Its standard output and error are read at the end.
+class SocketSession : public Peer {
+ public:
+  SocketSession(const Launch &launch, int at, const std::string &typed_before = "",
+                bool caller_on_stderr = false);
+  ~SocketSession();
+
+  // Closes the test's end, as a caller who hangs up.
+  void hang_up();
+  // Waits for the program to end; out is what it sent on the socket, err its
+  // standard error, and its standard output, which should stay empty, in
+  // stdout.
+  Finished finish(std::chrono::milliseconds limit, std::string *stdout_text = nullptr);
+
+ private:
+  int out_ = -1;
+  int err_ = -1;
 };
 
 bool same_settings(const termios &a, const termios &b);

@@ -77,20 +77,8 @@ Stream &Stream::prompt() {
 
 std::string shown_words(const recording::RecordingHost &host) {
   std::string screen = host.screen();
-  size_t prompt = screen.rfind("\n" + std::string(31, ' ') + "[ PRESS ANY KEY ]");
-  if (prompt == std::string::npos) return "(no prompt)";
-  std::string words;
-  std::string word;
-  for (char c : screen.substr(0, prompt) + ' ') {
-    if (c != ' ' && c != '\n') {
-      word += c;
-      continue;
-    }
-    if (word.empty()) continue;
-    words += (words.empty() ? "" : " ") + word;
-    word.clear();
-  }
-  return words;
+  if (!screen.ends_with(recording::Prompt)) return "(no prompt)";
+  return recording::words_of(std::string_view(screen).substr(0, screen.size() - recording::Prompt.size()));
 }
 
 long count(const recording::RecordingHost &host, Event::Kind kind) {

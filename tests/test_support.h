@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "recording_host/recording_host.h"
+#include "recording_host/shown.h"
 
 namespace testing_support {
 

@@ -1,0 +1,6 @@
+#!/bin/sh
+# A quote for each login, from /etc/profile.d or a user's ~/.profile: the
+# prompt's text still shows, but nobody has to press a key.
+if [ -t 1 ]; then
+  quote-door --no-wait --home /srv/bbs/quotes </dev/null
+fi

@@ -1,0 +1,169 @@
+// The services that quote-door installs for the sysop, and the diagnostics of
+// a run that showed no quote.
+#include "door/sysop_services.h"
+
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <random>
+
+#include "door/diagnostics.h"
+#include "door/door_host.h"
+#include "door/file_access.h"
+#include "door/options.h"
+#include "host/service_types.h"
+#include "runtime/quote_reading.h"
+
+namespace door {
+
+namespace {
+
+constexpr size_t PathLimit = 79;  // the longest path the plug-in takes
+constexpr char HomePrefix[] = "C:\\";
+constexpr char DefaultLabel[] = "ORVA";
+
+DoorHost &self(void *host) { return runtime::host_of<DoorHost>(host); }
+
+// The plug-in's 16-bit seed alone gives one of 65,536 sequences, the same for
+// every run in the same second. Mixed with the system's random source and a
+// clock in nanoseconds, runs started together pick independently, and the
+// generator's whole state decides each pick.
+void seed_soundly(void *host, uint16_t seed) {
+  std::array<uint32_t, 8> entropy = {};
+  if (getrandom(entropy.data(), sizeof entropy, GRND_NONBLOCK) != sizeof entropy) {
+    auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+    entropy[0] = static_cast<uint32_t>(now);
+    entropy[1] = static_cast<uint32_t>(static_cast<uint64_t>(now) >> 32);
+    entropy[2] = static_cast<uint32_t>(getpid());
+  }
+  std::seed_seq mixed = {uint32_t{seed}, entropy[0], entropy[1], entropy[2], entropy[3],
+                         entropy[4],     entropy[5], entropy[6], entropy[7]};
+  self(host).generator.seed(mixed);
+}
+
+int no_key_wait(void *host) {
+  self(host).screen.flush();
+  return 0;
+}
+
+size_t count_quotes(int fd) {
+  quote_reading::PieceReader reader(fd);
+  quote_reading::QuoteAssembler quotes;
+  quote_reading::Piece piece;
+  while (reader.next(piece)) quotes.take(piece);
+  quotes.finish();
+  return quotes.count();
+}
+
+// How the sysop names the file the plug-in asked for: a file of the home by
+// the home's own name, anything else as the plug-in gave it.
+std::string shown_name(const QuoteFileWatch &watch, const std::string &path,
+                       const std::string &resolved) {
+  if (path.starts_with(HomePrefix) && resolved.starts_with(watch.home_folder + "/"))
+    return in_folder(watch.home_shown, std::string_view(resolved).substr(watch.home_folder.size()));
+  return path;
+}
+
+void say_nothing_shown(const std::string &what) { diagnose("no quote shown: " + what); }
+
+host_file *watched_open(void *host, const char *path, const char *mode) {
+  DoorHost &door = self(host);
+  QuoteFileWatch &watch = door.watch;
+  watch.opened = true;
+  std::string reason;
+  std::string system_path;
+  std::string shown;
+  host_file *file = nullptr;
+  if (!watch.file.empty() && std::string_view(path) == FileAlias) {
+    // Opened here, however long, and handed to the runtime under a short name.
+    shown = watch.file;
+    int fd = open_regular_file(watch.file, reason);
+    if (fd >= 0) {
+      system_path = "/proc/self/fd/" + std::to_string(fd);
+      file = runtime::open_file(host, system_path.c_str(), mode);
+      if (!file) reason = why_unreadable(system_path);
+      close(fd);
+      system_path = watch.file;
+    }
+  } else {
+    std::vector<runtime::CaseClash> clashes;
+    system_path = runtime::resolve_dos_path(path, door.drives, &clashes);
+    shown = shown_name(watch, path, system_path);
+    for (const runtime::CaseClash &clash : clashes) diagnose(shown + ": " + case_clash(clash));
+    file = runtime::open_file(host, path, mode);
+    if (!file) reason = why_unreadable(system_path);
+  }
+  if (!file) {
+    bool home_file = std::string_view(path).starts_with(HomePrefix);
+    if (home_file && reason == "not found")
+      say_nothing_shown("no " + std::string(path + sizeof HomePrefix - 1) +
+                        ", in any case, in the folder " + watch.home_shown);
+    else
+      say_nothing_shown(shown + ": " + (reason.empty() ? "cannot be opened" : reason));
+    return nullptr;
+  }
+  watch.unrewound = file;
+  watch.unrewound_path = system_path;
+  watch.unrewound_shown = shown;
+  return file;
+}
+
+void watched_rewind(void *host, host_file *file) {
+  if (self(host).watch.unrewound == file) self(host).watch.unrewound = nullptr;
+  runtime::rewind_file(host, file);
+}
+
+// The plug-in reads a file again only when it holds a quote; one closed after
+// a single reading is counted here, and said to be empty when it is.
+void watched_close(void *host, host_file *file) {
+  runtime::close_file(host, file);
+  QuoteFileWatch &watch = self(host).watch;
+  if (watch.unrewound != file) return;
+  watch.unrewound = nullptr;
+  std::string reason;
+  int fd = open_regular_file(watch.unrewound_path, reason);
+  if (fd < 0) return;
+  if (count_quotes(fd) == 0) say_nothing_shown(watch.unrewound_shown + ": no quote in it");
+  close(fd);
+}
+
+}  // namespace
+
+void install_sysop_services(DoorHost &host, const Options &options, const std::string &home,
+                            const std::string &home_shown) {
+  host.watch.home_folder = home;
+  host.watch.home_shown = home_shown;
+  host.watch.file = options.file;
+  install<HOST_OPEN_FILE>(host.table, watched_open);
+  install<HOST_REWIND_FILE>(host.table, watched_rewind);
+  install<HOST_CLOSE_FILE>(host.table, watched_close);
+  install<HOST_SEED_RANDOM>(host.table, seed_soundly);
+  if (options.no_wait) install<HOST_WAIT_KEY>(host.table, no_key_wait);
+}
+
+std::vector<std::string> plugin_operands(const Options &options) {
+  if (options.file.empty()) return options.operands;
+  return {options.operands.empty() ? DefaultLabel : options.operands[0], FileAlias};
+}
+
+void explain_before_run(const Options &options) {
+  if (options.operands.size() != 1 || !options.file.empty()) return;
+  const std::string &label = options.operands[0];
+  struct stat info;
+  if (stat(label.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+    diagnose(label + " is taken as the LABEL, not as the quote file: to read it, give --file " +
+             label);
+}
+
+void explain_after_run(const DoorHost &host, const Options &options) {
+  if (host.watch.opened || options.operands.size() < 2 || !options.file.empty()) return;
+  if (options.operands[1].size() > PathLimit)
+    say_nothing_shown(options.operands[1].substr(0, 40) + "...: a path over " +
+                      std::to_string(PathLimit) +
+                      " characters, which the plug-in refuses; --file takes any length");
+}
+
+}  // namespace door

@@ -1,0 +1,287 @@
+// quote-door speaking telnet: on a BBS's socket, serving a connection by
+// itself, and behind real socket servers on 127.0.0.1.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "tests/program.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+using testing_support::Finished;
+using testing_support::Launch;
+using testing_support::SocketSession;
+using testing_support::TempDir;
+
+constexpr int CallerFd = 5;
+const std::string Spaces31(31, ' ');
+const std::string Door = QUOTE_DOOR_PATH;
+
+// IAC and the commands a client sends.
+const std::string WillNaws = "\xff\xfb\x1f", DoTtype = "\xff\xfd\x18", WillTtype = "\xff\xfb\x18";
+const std::string DoEcho = "\xff\xfd\x01", DontEcho = "\xff\xfe\x01", DoSga = "\xff\xfd\x03";
+const std::string DoBinary = "\xff\xfd\x00"s, WillBinary = "\xff\xfb\x00"s;
+const std::string NawsSize = "\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0"s;
+const std::string TtypeIs =
+    "\xff\xfa\x18\x00"
+    "ANSI\xff\xf0"s;
+// What quote-door asks for when it serves a connection.
+const std::string Asked = "\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00\xff\xfd\x00"s;
+
+std::string door32_telnet() {
+  return "2\r\n" + std::to_string(CallerFd) +
+         "\r\n38400\r\nSome BBS\r\n1\r\nAda\r\nada\r\n255\r\n46\r\n1\r\n3\r\n";
+}
+
+class DoorTelnetTest : public ::testing::Test {
+ protected:
+  void SetUp() override { quotes = dir.write("q.txt", "Caf\xff ok -- Anon\n"); }
+
+  Launch bbs_socket() {
+    return {.args = {Door, "-D", dir.write("door32.sys", door32_telnet()), "L", quotes}};
+  }
+  Launch served() { return {.args = {Door, "--telnet", "L", quotes}}; }
+
+  TempDir dir;
+  std::string quotes;
+};
+
+// The quote as sent: CR LF line ends, and the data byte 255 doubled.
+const std::string Shown = "\x1b[1;37m  Caf\xff\xff ok\x1b[1;30m -- Anon\r\n\r\n" + Spaces31 +
+                          "\x1b[0;37m[ \x1b[0;31mPRESS ANY KEY\x1b[0;37m ]";
+
+TEST_F(DoorTelnetTest, OnABbsSocketNegotiationIsNoKeyAndIsNotAnswered) {
+  SocketSession caller(bbs_socket(), CallerFd, WillNaws + NawsSize);
+  ASSERT_TRUE(caller.wait_for("KEY\x1b[0;37m ]", 10s)) << caller.screen();
+  caller.type(DoEcho + WillTtype + TtypeIs + "\xff\xf1");  // and a NOP
+  caller.read_for(300ms);
+  EXPECT_TRUE(caller.running()) << "a negotiation ended the wait";
+  caller.type("\r\n");
+  Finished end = caller.finish(10s);
+  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_EQ(end.out, Shown + "\r\n\x1b[0m") << "the BBS's negotiation is answered by no one";
+}
+
+TEST_F(DoorTelnetTest, EnterIsOneKeyAndItsTailIsNone) {
+  struct Case {
+    std::string typed;
+    bool ends;
+  } cases[] = {
+      {"\r\n", true}, {"\r"s + '\0', true}, {"\r", true},       {"x", true},
+      {"\n", false},  {"\0"s, false},       {"\xff\xff", true},  // IAC IAC: the key 255
+  };
+  for (const auto &c : cases) {
+    SocketSession caller(bbs_socket(), CallerFd);
+    ASSERT_TRUE(caller.wait_for("KEY\x1b[0;37m ]", 10s)) << caller.screen();
+    caller.type(c.typed);
+    caller.read_for(300ms);
+    EXPECT_EQ(caller.running(), !c.ends) << testing::PrintToString(c.typed);
+    if (!c.ends) caller.type("k");
+    EXPECT_EQ(caller.finish(10s).exit_code, 0);
+  }
+}
+
+TEST_F(DoorTelnetTest, ServingItselfAsksForCharacterModeAndRefusesTheRest) {
+  SocketSession caller(served(), 0, WillNaws + DoTtype);
+  ASSERT_TRUE(caller.wait_for("KEY\x1b[0;37m ]", 10s)) << caller.screen();
+  EXPECT_TRUE(caller.screen().starts_with(Asked)) << testing::PrintToString(caller.screen());
+  // Refused at once, without waiting for the client: then the quote.
+  EXPECT_NE(caller.screen().find(Asked + "\xff\xfe\x1f\xff\xfc\x18\x1b[1;37m  Caf"),
+            std::string::npos)
+      << testing::PrintToString(caller.screen());
+  // The client agrees: nothing more is said about these options.
+  size_t before = caller.screen().size();
+  caller.type(DoEcho + DoSga + DoBinary + WillBinary);
+  caller.read_for(300ms);
+  EXPECT_EQ(caller.screen().size(), before)
+      << testing::PrintToString(caller.screen().substr(before));
+  EXPECT_TRUE(caller.running());
+  caller.type("k");
+  Finished end = caller.finish(10s);
+  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_TRUE(end.out.ends_with(Shown + "\r\n\x1b[0m"));
+}
+
+TEST_F(DoorTelnetTest, ARefusedOptionDoesNotLoop) {
+  SocketSession caller(served(), 0);
+  ASSERT_TRUE(caller.wait_for("KEY\x1b[0;37m ]", 10s)) << caller.screen();
+  caller.type(DontEcho);
+  caller.read_for(300ms);
+  size_t after_refusal = caller.screen().size();
+  caller.read_for(300ms);
+  EXPECT_EQ(caller.screen().size(), after_refusal) << "the negotiation goes on by itself";
+  EXPECT_TRUE(caller.running());
+  caller.type("k");
+  EXPECT_EQ(caller.finish(10s).exit_code, 0);
+}
+
+// A client of a TCP port on 127.0.0.1, reading with a time bound.
+class TcpClient {
+ public:
+  explicit TcpClient(int port) {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // The server may still be starting: a few tries, each bounded.
+    for (int tries = 0; tries < 50; ++tries) {
+      if (connect(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) return;
+      usleep(100000);
+    }
+    close(fd_);
+    fd_ = -1;
+  }
+  ~TcpClient() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool connected() const { return fd_ >= 0; }
+  void send(const std::string &bytes) {
+    if (::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0) ADD_FAILURE() << "send";
+  }
+  // Reads until text has come, or the server closes (then closed is set).
+  bool wait_for(const std::string &text, std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (received.find(text) == std::string::npos && !closed) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      pollfd ready = {fd_, POLLIN, 0};
+      if (poll(&ready, 1, 50) <= 0) continue;
+      char buffer[4096];
+      ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
+      if (got <= 0)
+        closed = true;
+      else
+        received.append(buffer, static_cast<size_t>(got));
+    }
+    return received.find(text) != std::string::npos;
+  }
+  // Reads until the server closes the connection.
+  bool wait_closed(std::chrono::milliseconds limit) {
+    wait_for(std::string(1, '\x01') + "never", limit);
+    return closed;
+  }
+
+  std::string received;
+  bool closed = false;
+
+ private:
+  int fd_ = -1;
+};
+
+// A caller in a telnet client: answers the server's requests, sees the
+// quote with CR LF line ends, and ends it with one key.
+void expect_a_telnet_caller_served(int port) {
+  TcpClient client(port);
+  ASSERT_TRUE(client.connected()) << "nothing listens on port " << port;
+  ASSERT_TRUE(client.wait_for(Asked, 10s)) << testing::PrintToString(client.received);
+  client.send(DoEcho + DoSga + DoBinary + WillBinary + WillNaws + NawsSize);
+  ASSERT_TRUE(client.wait_for("KEY\x1b[0;37m ]", 10s)) << testing::PrintToString(client.received);
+  EXPECT_NE(client.received.find(Shown), std::string::npos);
+  EXPECT_EQ(std::regex_search(client.received, std::regex("[^\r]\n")), false) << "a bare LF";
+  client.send("k");
+  EXPECT_TRUE(client.wait_closed(10s)) << "one key ends the connection";
+  // The refusal of NAWS, which the client offered late, comes whenever the
+  // door reads the offer: before the quote, or after the prompt.
+  std::string refused = "\xff\xfe\x1f";
+  std::string shown = client.received;
+  size_t refusal = shown.find(refused, Asked.size());
+  ASSERT_NE(refusal, std::string::npos) << testing::PrintToString(shown);
+  shown.erase(refusal, refused.size());
+  EXPECT_TRUE(shown.ends_with("]\r\n\x1b[0m")) << testing::PrintToString(shown);
+}
+
+// The port that a server logged it listens on, read from its log file.
+int logged_port(const std::string &log, std::chrono::milliseconds limit) {
+  std::regex listening(R"(listening on AF=2 127\.0\.0\.1:(\d+))");
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream in(log);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::smatch match;
+    if (std::regex_search(text, match, listening)) return std::stoi(match[1]);
+    usleep(20000);
+  }
+  return -1;
+}
+
+// A port that nothing listens on now.
+int free_port() {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  int port = -1;
+  if (bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) == 0)
+    port = ntohs(address.sin_port);
+  close(fd);
+  return port;
+}
+
+// In CI the servers must be there; elsewhere a missing one skips its test.
+bool have(const char *tool) {
+  bool found = access(tool, X_OK) == 0;
+  if (!found && std::getenv("CI")) ADD_FAILURE() << tool << " is missing";
+  return found;
+}
+
+TEST_F(DoorTelnetTest, ServedThroughSocat) {
+  if (!have("/usr/bin/socat")) GTEST_SKIP() << "socat is not installed";
+  std::string log = (dir.path() / "socat.log").string();
+  // One connection, on a port the system picks, logged with -d -d.
+  pid_t server = testing_support::start_program(
+      {.args = {"/usr/bin/socat", "-d", "-d", "TCP-LISTEN:0,bind=127.0.0.1",
+                "EXEC:" + Door + " --telnet L " + quotes}},
+      (dir.path() / "socat.out").string(), log);
+  ASSERT_GT(server, 0);
+  int port = logged_port(log, 10s);
+  if (port > 0) expect_a_telnet_caller_served(port);
+  Finished end = testing_support::wait_program(server, std::chrono::steady_clock::now() + 10s);
+  EXPECT_GT(port, 0) << "socat logged no port";
+  EXPECT_FALSE(end.timed_out);
+  EXPECT_EQ(end.exit_code, 0);
+}
+
+TEST_F(DoorTelnetTest, TheSystemdUnitsVerifyAndServeAConnection) {
+  if (!have("/usr/bin/systemd-analyze") || !have("/usr/bin/systemd-socket-activate"))
+    GTEST_SKIP() << "systemd's tools are not installed";
+  // The shipped units, with the built program in place of the installed one.
+  for (const char *unit : {"quote-door.socket", "quote-door@.service"}) {
+    std::ifstream in(std::string(QUOTE_DOOR_EXAMPLES) + "/" + unit);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty()) << unit;
+    dir.write(unit, std::regex_replace(text, std::regex("/usr/bin/quote-door"), Door));
+  }
+  Finished verify = testing_support::run_program(
+      {.args = {"/usr/bin/systemd-analyze", "verify", "quote-door.socket", "quote-door@.service"},
+       .input_from_dev_null = true,
+       .cwd = dir.path().string()});
+  EXPECT_EQ(verify.exit_code, 0) << verify.out << verify.err;
+
+  // One connection as systemd's Accept=yes hands it over.
+  int port = free_port();
+  ASSERT_GT(port, 0);
+  pid_t server = testing_support::start_program(
+      {.args = {"/usr/bin/systemd-socket-activate", "--accept", "--inetd", "-l",
+                "127.0.0.1:" + std::to_string(port), Door, "--telnet", "L", quotes}},
+      (dir.path() / "activate.out").string(), (dir.path() / "activate.err").string());
+  ASSERT_GT(server, 0);
+  expect_a_telnet_caller_served(port);
+  // It serves on until stopped: this test started it, and stops it.
+  testing_support::wait_program(server, std::chrono::steady_clock::now() + 200ms);
+}
+
+}  // namespace

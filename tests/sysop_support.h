@@ -1,0 +1,42 @@
+// What the tests of the sysop's tools share: quote-door run in a folder of
+// quote files, and quote files made to measure.
+#ifndef TESTS_SYSOP_SUPPORT_H
+#define TESTS_SYSOP_SUPPORT_H
+
+#include <string>
+#include <vector>
+
+#include "tests/program.h"
+#include "tests/test_support.h"
+
+namespace sysop_support {
+
+// Runs quote-door in folder with these arguments, standard input from /dev/null.
+inline testing_support::Finished door_in(const testing_support::TempDir &folder,
+                                         std::vector<std::string> args) {
+  args.insert(args.begin(), QUOTE_DOOR_PATH);
+  return testing_support::run_program(
+      {.args = args, .input_from_dev_null = true, .cwd = folder.path().string()});
+}
+
+// As door_in, with standard output sent to /dev/full, where every write fails.
+inline testing_support::Finished door_to_full_disk(const testing_support::TempDir &folder,
+                                                   const std::string &args) {
+  return testing_support::run_program(
+      {.args = {"/bin/sh", "-c", "exec \"$0\" " + args + " >/dev/full", QUOTE_DOOR_PATH},
+       .input_from_dev_null = true,
+       .cwd = folder.path().string()});
+}
+
+// A line of words of eight letters and a space, cut to exactly length bytes.
+inline std::string words_line(size_t length, char letter = 'w') {
+  std::string line;
+  while (line.size() < length) line += std::string(8, letter) + " ";
+  line.resize(length);
+  if (line.back() == ' ') line.back() = letter;
+  return line;
+}
+
+}  // namespace sysop_support
+
+#endif
