@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs two builds of quote-door on the same random quote files and picks and fails on the first
-# difference of their standard output, byte for byte: a change meant only to be faster must not
+# difference of their standard output, byte for byte (what they say on standard error is not
+# compared): a change meant only to be faster must not
 # change what a caller sees.
 #
 # Usage: bench/same_output.sh OLD_QUOTE_DOOR NEW_QUOTE_DOOR [FILES]   (default: 3000 files)
@@ -29,8 +30,8 @@ for ((seed = 1; seed <= files; seed++)); do
   bound=$("$work/random_quote_file" "$seed" "$file")
   for pick in 0 1 $((RANDOM * 32768 + RANDOM)) "$bound" 2147483647; do
     for color in never always; do
-      "$old" --color="$color" --pick "$pick" LABEL "$file" </dev/null >"$work/old.out"
-      "$new" --color="$color" --pick "$pick" LABEL "$file" </dev/null >"$work/new.out"
+      "$old" --color="$color" --pick "$pick" LABEL "$file" </dev/null >"$work/old.out" 2>/dev/null
+      "$new" --color="$color" --pick "$pick" LABEL "$file" </dev/null >"$work/new.out" 2>/dev/null
       runs=$((runs + 1))
       if ! cmp -s "$work/old.out" "$work/new.out"; then
         cp "$file" "$root/same_output_failure.txt"
