@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Runs two builds of quote-door on the same random quote files and picks and fails on the first
 # difference of their standard output, byte for byte (what they say on standard error is not
-# compared): a change meant only to be faster must not
-# change what a caller sees.
+# compared): a change meant only to be faster must not change what a caller sees.
 #
 # Usage: bench/same_output.sh OLD_QUOTE_DOOR NEW_QUOTE_DOOR [FILES]   (default: 3000 files)
 # Each file is run with five picks (0, 1, a random one, one past the number of separator lines
