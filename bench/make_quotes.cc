@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes a quote file of made-up sayings of about 47 characters a line, of about the size asked
 // for, for the benchmark.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes a quote file of short lines, of about the size asked for, for the benchmark: quotes of
 // one to four lines of common short words, each with an attribution line of its own that starts
 // with spaces, as many quote files are laid out.

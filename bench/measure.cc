@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs commands in turn, repeatedly, and prints each one's median wall time and peak resident
 // set size.
 //

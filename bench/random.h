@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The quote generators' random numbers: the same seed gives the same file, so that runs compare.
 #ifndef BENCH_RANDOM_H
 #define BENCH_RANDOM_H

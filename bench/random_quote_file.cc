@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes a random quote file that leans on the edges of the quote file's rules and of the line
 // reader: separators with and without spaces, stars that are text, empty lines, lines of spaces,
 // runs of leading spaces of every length, CR LF and bare CR, NUL bytes, tabs, bytes above 127,

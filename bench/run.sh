@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Benchmarks quote-door on generated quote files of 2 KB, 5 MB and 1 GiB, of long lines and of
 # short ones, against the read floor (wc -l, cat) and, on 5 MB, the fortune program, and prints
 # the ratios against their targets.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs two builds of quote-door on the same random quote files and picks and fails on the first
 # difference of their standard output, byte for byte (what they say on standard error is not
 # compared): a change meant only to be faster must not change what a caller sees.

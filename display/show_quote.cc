@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Word wrap of the quote: only the space separates words, runs of spaces
 // collapse to one, and a word longer than a line is printed whole.
 #include "display/show_quote.h"

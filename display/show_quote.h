@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shows the chosen quote to the caller, word-wrapped and in colour.
 #ifndef DISPLAY_SHOW_QUOTE_H
 #define DISPLAY_SHOW_QUOTE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each line goes out in one write to a file opened with O_APPEND, which the
 // system keeps whole when several nodes write at once.
 #include "door/call_log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sysop's log of runs: one line each, appended, so that many nodes can
 // share one file.
 #ifndef DOOR_CALL_LOG_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The checks of --check, made on the shared reading of the quote file: what a
 // piece, a line or a quote does that its writer may not expect.
 #include "door/check.h"

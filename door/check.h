@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quote-door --check: a quote file read as the plug-in reads it, with every
 // surprise reported in the compilers' form, FILE:LINE: warning: ...
 #ifndef DOOR_CHECK_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading keys and writing output with the deadline, hang-ups and line ends.
 #include "door/connection.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The caller's side of quote-door: where keys come from and output goes, the
 // run's one deadline, and the rule for line ends. The screen and the key wait
 // reach the caller only through it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The names of the control characters, for messages about bytes that reach a
 // caller's terminal.
 #ifndef DOOR_CONTROL_NAMES_H

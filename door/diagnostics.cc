@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One place for the lines quote-door writes on standard error.
 #include "door/diagnostics.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quote-door's messages on standard error, one line each, under its name.
 #ifndef DOOR_DIAGNOSTICS_H
 #define DOOR_DIAGNOSTICS_H

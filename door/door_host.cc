@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quote-door's services and its one table.
 #include "door/door_host.h"
 

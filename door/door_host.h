@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host that quote-door is: the shared runtime, with the screen and the
 // keys of the caller at this terminal or on a BBS's line.
 #ifndef DOOR_DOOR_HOST_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOOR32.SYS has 11 lines and starts with its comm type, a single digit;
 // DOOR.SYS has 31 or 52 and starts with a port such as "COM1:". Both are
 // read liberally: spaces and CRs trimmed, LF or CR LF, extra lines ignored.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drop file a BBS writes for the caller before it starts the door:
 // DOOR32.SYS or DOOR.SYS, told apart by their content.
 #ifndef DOOR_DROP_FILE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening quote files by the host's rules, and the reasons when that fails.
 #include "door/file_access.h"
 

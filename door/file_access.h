@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening a quote file of this system as the host does, and saying in words
 // why it cannot be read.
 #ifndef DOOR_FILE_ACCESS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The converter from fortune files: each entry's words kept, its tab-indented
 // "-- Name" made the quote's attribution, and every line the quote format
 // would read otherwise given the closest form that it reads as meant.

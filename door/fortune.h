@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quote-door --from-fortune: a fortune file ("%" lines between entries, as
 // fortune-mod reads them) written as a quote file, one entry one quote.
 #ifndef DOOR_FORTUNE_H

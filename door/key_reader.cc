@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys are data bytes; telnet's commands are none, and neither is the end of an Enter.
 #include "door/key_reader.h"
 

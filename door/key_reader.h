@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The caller's keys out of the bytes that come in on the line.
 #ifndef DOOR_KEY_READER_H
 #define DOOR_KEY_READER_H

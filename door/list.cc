@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host behind --list: it serves the module one quote at a time as a file
 // of its own, records what the module shows, and drops the prompt.
 #include "door/list.h"

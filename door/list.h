@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quote-door --list: every quote of a quote file, numbered as --pick counts,
 // each shown by the module itself, as a caller would see it, with no prompt.
 #ifndef DOOR_LIST_H

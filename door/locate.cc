@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The build tree keeps everything beside the program; an installed copy
 // keeps the module and the quotes at fixed places relative to it.
 #include "door/locate.h"

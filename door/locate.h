@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where quote-door finds its module and its bundled quotes: beside the
 // program in the build tree, or where an installed copy puts them.
 #ifndef DOOR_LOCATE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quote-door: runs the quote plug-in for a person at a terminal, or for a
 // caller of a BBS, as a door.
 #include <fcntl.h>

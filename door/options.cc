@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parsing of quote-door's options: long options, with their values after "="
 // or as the next argument, and -h and -D FILE; "--" ends the options.
 #include "door/options.h"

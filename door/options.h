@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of quote-door.
 #ifndef DOOR_OPTIONS_H
 #define DOOR_OPTIONS_H

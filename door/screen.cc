@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Output to the caller, buffered until the plug-in waits for a key, so that
 // a quote goes out in one write.
 #include "door/screen.h"

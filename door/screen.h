@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What quote-door shows the caller: the plug-in's bytes, its colours as ANSI
 // escapes, and code page 437 as UTF-8 when asked.
 #ifndef DOOR_SCREEN_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The services that quote-door installs for the sysop, and the diagnostics of
 // a run that showed no quote.
 #include "door/sysop_services.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What quote-door adds to its host for the sysop: --file and --no-wait, a
 // generator seeded soundly, and a line on standard error that says why a
 // caller saw no quote.

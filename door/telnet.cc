@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The state machine is libtelnet's; this file says which options quote-door
 // takes and where the bytes go.
 #include "door/telnet.h"

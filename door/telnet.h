@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The telnet protocol on the caller's line, spoken by libtelnet: commands and
 // sub-negotiations taken out of what comes in, IAC doubled in what goes out.
 #ifndef DOOR_TELNET_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Signal handlers that put the terminal back. Everything they touch is set
 // before they are installed, and they call only async-signal-safe functions.
 #include "door/terminal.h"

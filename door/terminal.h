@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The caller's terminal in the key wait, and the signals around the run: the
 // terminal comes back as it was however the program ends or stops.
 #ifndef DOOR_TERMINAL_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --check, --list and --from-fortune: their files, their output and their
 // exit statuses.
 #include "door/tools.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sysop's tools of quote-door: --check, --list and --from-fortune.
 #ifndef DOOR_TOOLS_H
 #define DOOR_TOOLS_H

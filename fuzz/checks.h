@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The checks that both fuzz targets make on a run of the plug-in.
 #ifndef FUZZ_CHECKS_H
 #define FUZZ_CHECKS_H

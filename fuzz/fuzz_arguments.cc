@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes what the host hands the entry: argc, the argv strings and the host directory.
 //
 // The input is argc (2 bytes, little-endian, signed) and then, split at NUL

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the quote file: any bytes as the file, with any random value and clock.
 //
 // The input is the random value (4 bytes, little-endian), the time (4 bytes,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the caller's key reader on a telnet line: any bytes, cut into reads
 // anywhere (an IAC at the end of a read included), as a BBS's socket or as a
 // connection quote-door serves itself.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets with clang and runs each on a copy of its seed corpus.
 #
 #   fuzz/run.sh [SECONDS]    each target runs this long (default 60), side by side

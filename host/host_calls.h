@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plug-in's side of the host contract: one typed wrapper per service.
 // Each call selects the host's entry by number from the table that the host
 // stored in the plug-in's exported header, and hands the host's data pointer

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The contract between a bulletin-board host and a plug-in module.
  *
  * A plug-in has no I/O of its own. Everything that touches the caller, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ties each service number to its function type, so that a host installing a
 // service and a plug-in calling one are both checked by the compiler.
 #ifndef HOST_SERVICE_TYPES_H

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian package, built by "cpack -G DEB" from the install rules: the
 # program, the module, the bundled quotes, the man page and the door examples
 # (door/CMakeLists.txt) under /usr, with the copyright file from LICENSE and the dependencies that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module's one exported symbol: its header, with the entry the host calls.
 #include "host/host_calls.h"
 #include "plugin/run.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run of the plug-in: label, path, quote, prompt.
 #include "plugin/run.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plug-in's main routine.
 #ifndef PLUGIN_RUN_H
 #define PLUGIN_RUN_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads the quote file twice: once to count its quotes, once to collect the
 // chosen one. Quotes are runs of text lines between lines holding a single
 // "*"; empty lines are ignored everywhere.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The quote file and the random choice of one of its quotes.
 #ifndef QUOTES_QUOTE_FILE_H
 #define QUOTES_QUOTE_FILE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recording host's services and its one table.
 #include "recording_host/recording_host.h"
 

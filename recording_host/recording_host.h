@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host for tests. It loads a plug-in module as a real host does, serves it
 // the shared runtime, and records in order every call that faces the caller
 // and every file opened and closed. A test may fix the clock and the random

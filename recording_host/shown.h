@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a run of the plug-in shows, as the tests and the fuzz targets read it.
 #ifndef RECORDING_HOST_SHOWN_H
 #define RECORDING_HOST_SHOWN_H

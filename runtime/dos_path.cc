@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Resolution of DOS paths to files of this system.
 #include "runtime/dos_path.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS paths on this system: "\" separates folders, a drive letter may stand
 // for a folder of the host's, and names match without regard to case.
 #ifndef RUNTIME_DOS_PATH_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // read_line, tuned: the plug-in reads every line of its file twice, so the
 // cost of a run on a large file is the cost per line here.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file services of the hosts: open, read a line, rewind, close. The
 // plug-in reads its whole quote file twice, line by line, through read_line,
 // so this is the hot path of every run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dlopen of a module and the checks of its header before the host writes to it.
 #include "runtime/plugin_loader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading a plug-in module and binding it to a host.
 #ifndef RUNTIME_PLUGIN_LOADER_H
 #define RUNTIME_PLUGIN_LOADER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hosts' reading of the quote file: pieces, kinds and joined quotes.
 #include "runtime/quote_reading.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hosts' reading of the quote file, line by line, by the same rules as the
 // plug-in's: the pieces that read_line hands over, what each piece is, and how
 // a quote's lines are joined or left out. The checker, the lister, the

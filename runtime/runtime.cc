@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared runtime services of the hosts, and the one place that installs them.
 #include "runtime/runtime.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The runtime services that every host shares: files, the clock, random
 // numbers and strings. A host's data derives from Runtime and is handed to
 // the plug-in as a Runtime pointer, which every service receives back.

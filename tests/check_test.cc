@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quote-door --check: the warnings for each surprise of a quote file, with
 // their line numbers, the summary, and the exit status.
 #include <gtest/gtest.h>

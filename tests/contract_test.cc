@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The contract between host and module: layout, versions and loading.
 #include <gtest/gtest.h>
 

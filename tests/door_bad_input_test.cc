@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quote-door on bad quote files, paths, labels and homes: each run still ends with the prompt.
 #include <fcntl.h>
 #include <gtest/gtest.h>

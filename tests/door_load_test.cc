@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Many callers at once on one quote file: each run of quote-door shows a whole quote of it.
 #include <gtest/gtest.h>
 

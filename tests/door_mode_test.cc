@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quote-door as a BBS runs it: a drop file, the caller on a socket, and the
 // caller's ways of typing early, hanging up, idling and not reading.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quote-door speaking telnet: on a BBS's socket, serving a connection by
 // itself, and behind real socket servers on 127.0.0.1.
 #include <arpa/inet.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quote-door on a pseudo-terminal: one key ends the wait, and the terminal's
 // settings come back however the program ends.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quote-door driven as a program: its exact output on a pipe, its options,
 // its homes and its errors.
 #include <gtest/gtest.h>

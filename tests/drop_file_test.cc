@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading DOOR32.SYS and DOOR.SYS as BBSes write them, odd ones included.
 #include "door/drop_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quote-door --from-fortune: fortune entries as quotes, each line the quote
 // format would read otherwise noted, and the round trip through --list, also
 // on fortune-mod's own data files.

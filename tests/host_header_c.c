@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The host contract compiled as C: a C host or plug-in sees the same layout. */
 #include "host/host_services.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every host fills every service the contract lists, and nothing else is left
 // as a jump to address 0.
 #include <gtest/gtest.h>

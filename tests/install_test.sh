@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs the build into a temporary prefix and runs the installed copy from
 # another folder: it must find its module and its quotes on its own.
 set -eu

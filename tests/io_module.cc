@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A module that does its own I/O, which the symbol check must catch.
 #include <cstdio>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quote-door --list: every quote as the module shows it, numbered as --pick
 // counts, with no prompt.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Modules that are not what they claim, one per define: a host must refuse
 // them or report what they did, never crash.
 #include <stdint.h>

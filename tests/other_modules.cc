@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Modules a host must refuse: one of another contract, and one that is no plug-in.
 #include "host/host_services.h"
 

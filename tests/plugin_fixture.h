@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A recording host with the built module loaded, and a folder for its files.
 #ifndef TESTS_PLUGIN_FIXTURE_H
 #define TESTS_PLUGIN_FIXTURE_H

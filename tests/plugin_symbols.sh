@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Fails unless the module reaches the outside world only through its host:
 # it may import nothing but what the compiler calls on its own, and may
 # export nothing but its header (and the sanitizers' marks of it).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Process launching for the tests of quote-door.
 #include "tests/program.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running a program as a test drives it: with its standard input from a
 // string, or on a pseudo-terminal, and always within a time bound.
 #ifndef TESTS_PROGRAM_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text the quote reader leaves in QuoteBuffer, read directly: the plug-in's
 // code is linked into this test, and the recording host runs it in place.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The quote file as the caller sees it: which lines separate quotes, which
 // quote a random value picks, and how the file is read and closed.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run of the plug-in: label, path, the report, and the closing prompt.
 #include <string>
 #include <vector>

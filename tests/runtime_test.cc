@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hosts' shared runtime services: files read in lines, random numbers, DOS paths.
 #include "runtime/runtime.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The display of the chosen quote: wrap, indent and colours, as exact streams.
 #include <string>
 

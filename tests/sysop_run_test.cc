@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A run of quote-door as the sysop sets it up: --no-wait, --file, the line on
 // standard error when no quote shows, and picks spread over the whole file.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the tests of the sysop's tools share: quote-door run in a folder of
 // quote files, and quote files made to measure.
 #ifndef TESTS_SYSOP_SUPPORT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared helpers of the tests.
 #include "tests/test_support.h"
 

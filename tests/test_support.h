@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the tests share: a temporary folder for quote files, the expected
 // event streams, and a reading of the quote a run showed.
 #ifndef TESTS_TEST_SUPPORT_H

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # A quote for each login, from /etc/profile.d or a user's ~/.profile: the
 # prompt's text still shows, but nobody has to press a key.
 if [ -t 1 ]; then
