@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/random.h"
+#include "bench/write_quotes.h"
 
 namespace {
 
@@ -89,31 +89,4 @@ class Writer {
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s BYTES FILE\n", argv[0]);
-    return 2;
-  }
-  size_t target = std::strtoull(argv[1], nullptr, 10);
-  std::FILE *out = std::fopen(argv[2], "w");
-  if (!out) {
-    std::perror(argv[2]);
-    return 1;
-  }
-  static char buffer[1 << 20];
-  std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
-  Random random(target | 1);
-  Writer writer(random, out);
-  size_t written = 0;
-  long long quotes = 0;
-  while (written < target) {
-    written += writer.quote();
-    ++quotes;
-  }
-  if (std::fclose(out) != 0) {
-    std::perror(argv[2]);
-    return 1;
-  }
-  std::printf("%lld\n", quotes);
-  return 0;
-}
+int main(int argc, char **argv) { return write_quotes<Writer>(argc, argv); }
