@@ -119,6 +119,7 @@ int main(int argc, char **argv) {
   if (options.telnet) line.door = drop.ansi = true;
   if (options.telnet || drop.telnet)
     line.telnet = options.telnet ? door::Telnet::Mode::Serve : door::Telnet::Mode::Proxy;
+  if (line.telnet && !door::load_telnet(error)) return fail(error, 1);
   if (line.door) {
     door::keep_diagnostics_off(line.out);
     if (line.in != line.out) door::keep_diagnostics_off(line.in);

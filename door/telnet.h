@@ -13,6 +13,10 @@ union telnet_event_t;
 
 namespace door {
 
+// Loads libtelnet, which only a line that speaks telnet needs; false with the
+// reason in error when the system has none. A Telnet is made only after it.
+bool load_telnet(std::string &error);
+
 class Telnet {
  public:
   enum class Mode {

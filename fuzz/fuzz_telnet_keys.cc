@@ -73,7 +73,12 @@ struct TelnetReading {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
-  if (size == 0) return 0;
+  static bool loaded = [] {
+    std::string error;
+    if (!door::load_telnet(error)) fault(error.c_str());
+    return true;
+  }();
+  if (size == 0 || !loaded) return 0;
   bool serve = input[0] & 1;
   bool typed_ahead = input[0] & 2;
   std::vector<std::string_view> reads;
