@@ -86,8 +86,7 @@ bool door_line(const std::string &path, door::DropFile &drop, door::Line &line) 
 // The folder that the plug-in's drive C: stands for, or empty after saying why.
 // A --home that does not exist or is no folder is a bad value (status 2);
 // one that cannot be opened for another reason is an error (status 1).
-std::string home_folder(const door::Options &options, const std::string &folder, int &status) {
-  std::string home = options.home.empty() ? door::bundled_home(folder) : options.home;
+std::string home_folder(const door::Options &options, const std::string &home, int &status) {
   int error = 0;
   std::string opened = door::open_folder(home, error);
   if (!opened.empty()) return opened;
@@ -131,8 +130,10 @@ int main(int argc, char **argv) {
   if (seconds) line.deadline = start + std::chrono::seconds(*seconds);
 
   std::string folder = door::program_folder();
+  // The home as the sysop names it, and as the plug-in's drive C: reaches it.
+  std::string home_shown = options.home.empty() ? door::bundled_home(folder) : options.home;
   int status = 0;
-  std::string home = home_folder(options, folder, status);
+  std::string home = home_folder(options, home_shown, status);
   if (home.empty()) return status;
 
   std::array<std::string, 128> utf8;
@@ -140,17 +141,15 @@ int main(int argc, char **argv) {
     return fail("--utf8: this system's iconv cannot convert code page 437", 1);
 
   // The sysop's tools read the quote file and end; --list runs the module itself.
-  std::string home_shown = options.home.empty() ? door::bundled_home(folder) : options.home;
   std::string module = options.plugin.empty() ? door::bundled_plugin(folder) : options.plugin;
+  bool color = wants_color(options.color, line, drop.ansi);
   if (door::is_tool(options.action))
     return door::run_tool(options,
-                          {home, home_shown, module, wants_color(options.color, line, drop.ansi),
-                           options.utf8 ? &utf8 : nullptr});
+                          {home, home_shown, module, color, options.utf8 ? &utf8 : nullptr});
 
   // The host outlives the module, whose terminate hook may still call it.
   door::Connection connection(line);
-  door::Screen screen(connection, wants_color(options.color, line, drop.ansi),
-                      options.utf8 ? &utf8 : nullptr);
+  door::Screen screen(connection, color, options.utf8 ? &utf8 : nullptr);
   door::DoorHost host(screen, connection, options.pick);
   host.drives['C' - 'A'] = home;
   host.log = options.log;
@@ -160,8 +159,7 @@ int main(int argc, char **argv) {
   door::install_sysop_services(host, options, home, home_shown);
   door::explain_before_run(options);
   runtime::Plugin plugin;
-  if (!plugin.load(options.plugin.empty() ? door::bundled_plugin(folder) : options.plugin, error))
-    return fail(error, 1);
+  if (!plugin.load(module, error)) return fail(error, 1);
 
   // A caller who hangs up ends the output, not the program.
   signal(SIGPIPE, SIG_IGN);
