@@ -16,7 +16,8 @@ enum CheckStatus { CheckClean = 0, CheckWarned = 1, CheckFailed = 2 };
 // in line order, then a summary: the number of quotes, the longest and the
 // shortest, the number of warnings. Name is the file as the lines name it.
 // A read error gives CheckFailed, with the reason in error.
-CheckStatus check_quote_file(int fd, const std::string &name, std::FILE *out, std::string &error);
+[[gnu::cold]] CheckStatus check_quote_file(int fd, const std::string &name, std::FILE *out,
+                                           std::string &error);
 
 }  // namespace door
 

@@ -22,8 +22,8 @@ struct FortuneReport {
 // entry's line had to take another form to be read as it was meant: a lone
 // "*", an empty line, a line over 299 bytes, a " -- " before the attribution,
 // a quote too long to be shown whole, a control character.
-FortuneReport convert_fortunes(std::string_view fortunes, const std::string &name, std::FILE *out,
-                               std::FILE *notes);
+[[gnu::cold]] FortuneReport convert_fortunes(std::string_view fortunes, const std::string &name,
+                                             std::FILE *out, std::FILE *notes);
 
 }  // namespace door
 

@@ -22,8 +22,8 @@ struct ListLook {
 // The module is run once per quote, on a one-quote file that this host serves
 // it, so the cost grows with the file, not with quotes times the file. False
 // on a read error, with the reason in error.
-bool list_quotes(int fd, runtime::Plugin &plugin, const ListLook &look, std::FILE *out,
-                 std::string &error);
+[[gnu::cold]] bool list_quotes(int fd, runtime::Plugin &plugin, const ListLook &look,
+                               std::FILE *out, std::string &error);
 
 }  // namespace door
 

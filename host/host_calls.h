@@ -22,6 +22,23 @@ inline host_file *open_file(const char *path, const char *mode) {
 inline char *read_line(char *buffer, int size, host_file *file) {
   return call_host<HOST_READ_LINE>(buffer, size, file);
 }
+// read_line taken out of the table once, for a loop over a file's lines: the
+// host fills its table before it calls the module, so a slot does not change
+// while a loop runs.
+class LineSource {
+ public:
+  explicit LineSource(host_file *file)
+      : read_(service<HOST_READ_LINE>(bbs_plugin_header.services)),
+        host_(bbs_plugin_header.host_data),
+        file_(file) {}
+  char *read_line(char *buffer, int size) const { return read_(host_, buffer, size, file_); }
+
+ private:
+  host_read_line_fn read_;
+  void *host_;
+  host_file *file_;
+};
+
 inline void close_file(host_file *file) { call_host<HOST_CLOSE_FILE>(file); }
 inline void rewind_file(host_file *file) { call_host<HOST_REWIND_FILE>(file); }
 

@@ -130,7 +130,8 @@ void append_line(const char *line, size_t &held) {
 // count is as wide as any file can need.
 long long count_quotes(char *line, host_file *file) {
   QuoteTracker quotes;
-  while (read_line(line, LineBufferSize, file)) quotes.take(kind_of(line));
+  LineSource lines(file);
+  while (lines.read_line(line, LineBufferSize)) quotes.take(kind_of(line));
   return quotes.ended + quotes.in_quote;
 }
 
@@ -142,7 +143,8 @@ void collect_quote(char *line, host_file *file, long long chosen) {
   QuoteTracker quotes;
   size_t held = 0;
   QuoteBuffer[0] = '\0';
-  while (read_line(line, LineBufferSize, file)) {
+  LineSource lines(file);
+  while (lines.read_line(line, LineBufferSize)) {
     LineKind kind = kind_of(line);
     if (quotes.ended == chosen) {
       if (kind == LineKind::Separator && quotes.in_quote) return;
@@ -158,7 +160,9 @@ void collect_quote(char *line, host_file *file, long long chosen) {
 }  // namespace
 
 int load_random_quote(const char *path) {
-  char LineBuffer[LineBufferSize];
+  // On a cache line's start: the host copies a line in with vector stores of
+  // up to 64 bytes, which then each fill one cache line rather than two.
+  alignas(64) char LineBuffer[LineBufferSize];
   host_file *file = open_file(path, "rt");
   if (!file) return 0;
 

@@ -30,6 +30,10 @@
 //   64-bit words 1.25 / 1.56.
 // - A line's end is taken from the list alone, not from where the line began,
 //   so that a line's read does not wait on the last one's store: 1.01 / 1.07.
+// - read_line's quick way hands a line it cannot take to the general one with
+//   a jump, the arguments left where they are, and the plug-in takes the
+//   service out of the table once per pass and reads into a line buffer on a
+//   cache line's start: together 1.06 / 1.03 (on 1 GiB, 5 rounds).
 // - The read-ahead of a file smaller than 64 KiB is sized to it: a run on a
 //   2 KB file takes 0.86 to 0.87 of cat's time rather than 0.87 to 0.88, two
 //   page faults fewer (three rounds of 201 runs).
@@ -257,8 +261,11 @@ bool refill(host_file &file) {
 // read_line for any line: one whose line feed is not listed yet, one that the
 // buffer holds only in part, or one that is long. Kept out of read_line, whose
 // quick way then needs no registers saved.
-[[gnu::noinline]] char *read_any_line(char *buffer, int size, host_file &file,
-                                      ListFeeds list_feeds) {
+// Its first four parameters are read_line's, so that read_line's quick way
+// hands over to it with a jump and no moves.
+[[gnu::noinline, gnu::noclone]] char *read_any_line(void *, char *buffer, int size,
+                                                    host_file *handle, ListFeeds list_feeds) {
+  host_file &file = *handle;
   if (size < 2) return nullptr;
   size_t room = static_cast<size_t>(size) - 1;
   size_t taken = 0;
@@ -281,8 +288,8 @@ bool refill(host_file &file) {
 // Most lines are short and their line feed is listed, and take the quick way,
 // which leaves the bytes after the NUL, up to ShortLine, as the copy wrote them.
 template <typename Vectors>
-[[gnu::always_inline]] inline char *read_line_with(char *buffer, int size, host_file *file,
-                                                   ListFeeds list_feeds) {
+[[gnu::always_inline]] inline char *read_line_with(void *host, char *buffer, int size,
+                                                   host_file *file, ListFeeds list_feeds) {
   size_t next = file->next;
   if (next < file->count && size > static_cast<int>(ShortLine)) {
     // The line's end is found from next alone, not from where the line began,
@@ -297,26 +304,26 @@ template <typename Vectors>
       return buffer;
     }
   }
-  return read_any_line(buffer, size, *file, list_feeds);
+  return read_any_line(host, buffer, size, file, list_feeds);
 }
 
 // Each kind of vectors' read_line, built for the processors that have them.
 void list_feeds_plain(host_file &file) { list_feeds_with<PlainVectors>(file); }
-char *read_line_plain(void *, char *buffer, int size, host_file *file) {
-  return read_line_with<PlainVectors>(buffer, size, file, list_feeds_plain);
+char *read_line_plain(void *host, char *buffer, int size, host_file *file) {
+  return read_line_with<PlainVectors>(host, buffer, size, file, list_feeds_plain);
 }
 #ifdef __x86_64__
 void list_feeds_sse2(host_file &file) { list_feeds_with<Sse2Vectors>(file); }
-char *read_line_sse2(void *, char *buffer, int size, host_file *file) {
-  return read_line_with<Sse2Vectors>(buffer, size, file, list_feeds_sse2);
+char *read_line_sse2(void *host, char *buffer, int size, host_file *file) {
+  return read_line_with<Sse2Vectors>(host, buffer, size, file, list_feeds_sse2);
 }
 [[AVX2_TARGET]] void list_feeds_avx2(host_file &file) { list_feeds_with<Avx2Vectors>(file); }
-[[AVX2_TARGET]] char *read_line_avx2(void *, char *buffer, int size, host_file *file) {
-  return read_line_with<Avx2Vectors>(buffer, size, file, list_feeds_avx2);
+[[AVX2_TARGET]] char *read_line_avx2(void *host, char *buffer, int size, host_file *file) {
+  return read_line_with<Avx2Vectors>(host, buffer, size, file, list_feeds_avx2);
 }
 [[AVX512_TARGET]] void list_feeds_avx512(host_file &file) { list_feeds_with<Avx512Vectors>(file); }
-[[AVX512_TARGET]] char *read_line_avx512(void *, char *buffer, int size, host_file *file) {
-  return read_line_with<Avx512Vectors>(buffer, size, file, list_feeds_avx512);
+[[AVX512_TARGET]] char *read_line_avx512(void *host, char *buffer, int size, host_file *file) {
+  return read_line_with<Avx512Vectors>(host, buffer, size, file, list_feeds_avx512);
 }
 #endif
 
