@@ -56,6 +56,9 @@ g++ -O2 -std=c++20 -static -o "$work/measure" "$root/bench/measure.cc"
 # The generator of each shape of file: about 47 characters a line, or about 23.
 g++ -O2 -std=c++20 -I"$root" -o "$work/long" "$root/bench/make_quotes.cc"
 g++ -O2 -std=c++20 -I"$root" -o "$work/short" "$root/bench/make_short_quotes.cc"
+# The floor of reading line by line through the host, run by quote-door as its module.
+g++ -O2 -std=c++20 -shared -fPIC -fvisibility=hidden -I"$root" -o "$work/floor.so" \
+  "$root/bench/floor_module.cc"
 
 echo "$(nproc) CPUs, load average $(cut -d ' ' -f 1-3 /proc/loadavg) (a loaded machine spreads the times)"
 
@@ -102,6 +105,8 @@ for shape in "${shapes[@]}"; do
     commands=(
       "door last" "$door" --color=never --pick $((quotes - 1)) Q "$file" ::
       "door random" "$door" --color=never --pick @RANDOM@ Q "$file" ::
+      "floor last" "$door" --plugin "$work/floor.so" --pick $((lines - 1)) Q "$file" ::
+      "floor random" "$door" --plugin "$work/floor.so" --pick @RANDOM@ Q "$file" ::
       "wc -l" wc -l "$file" ::
       cat cat "$file"
     )
@@ -127,20 +132,28 @@ ratio() {
     m = n % 2 ? r[(n + 1) / 2] : (r[n / 2] + r[n / 2 + 1]) / 2
     printf "  %-52s %7.2f  (target <= %s: %s)\n", name, m, target, m <= target ? "met" : "missed" }'
 }
+# floor NAME A B: the same ratio for the floor module, which reads the lines as the plug-in does
+# and does nothing else: what no work of the plug-in's own could go below.
+floor() {
+  ratio "  floor: the host's reading alone" "-" "$2" "$3" | sed 's/  (target <= -: [a-z]*)//'
+}
 have() { [ -n "${ms[$1]+set}" ]; }
 echo "ratios, each the median of the run-by-run ratios"
 for shape in "${shapes[@]}"; do
   if [ "$shape" = short ]; then fortune_target=0.7 wc_target=5.5; else fortune_target=0.6 wc_target=3.5; fi
   if have "$shape small door last"; then
     ratio "$shape lines, 2 KB: quote-door last / cat" 0.85 "$shape small door last" "$shape small cat"
+    floor - "$shape small floor last" "$shape small cat"
   fi
   if have "$shape medium door random"; then
     ratio "$shape lines, 5 MB: quote-door random / fortune" "$fortune_target" \
       "$shape medium door random" "$shape medium fortune"
+    floor - "$shape medium floor random" "$shape medium fortune"
   fi
   if have "$shape large door last"; then
     ratio "$shape lines, 1 GiB: quote-door last / wc -l" "$wc_target" \
       "$shape large door last" "$shape large wc -l"
+    floor - "$shape large floor last" "$shape large wc -l"
   fi
   if have "$shape medium fortune"; then
     most=0

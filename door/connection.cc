@@ -66,9 +66,12 @@ void Connection::send(std::string_view bytes) {
     write_all(bytes);
 }
 
+// With no deadline a write may wait as long as it takes, so poll only once a
+// non-blocking descriptor has said it would block; with one, poll first.
 void Connection::write_all(std::string_view bytes) {
+  bool may_block = !line_.deadline;
   while (!gone_ && !bytes.empty()) {
-    if (!wait_for(line_.out, POLLOUT)) {
+    if (!may_block && !wait_for(line_.out, POLLOUT)) {
       gone_ = true;  // the caller took nothing until the time was up
       return;
     }
@@ -80,6 +83,7 @@ void Connection::write_all(std::string_view bytes) {
       bytes.remove_prefix(static_cast<size_t>(wrote));
     else if (wrote == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
       gone_ = true;  // EPIPE, ECONNRESET, EIO: the caller has gone
+    may_block = may_block && wrote > 0;
   }
 }
 
@@ -111,10 +115,13 @@ int Connection::read_key() {
   if (line_.door && gone_) return HOST_KEY_GONE;
   char bytes[TelnetChunk];
   size_t chunk = telnet_ ? sizeof bytes : 1;
+  // As in write_all: with no deadline, poll only after a read that would block.
+  bool may_block = !line_.deadline;
   for (;;) {
-    if (!wait_for(line_.in, POLLIN)) return HOST_KEY_TIME_UP;
+    if (!may_block && !wait_for(line_.in, POLLIN)) return HOST_KEY_TIME_UP;
     ssize_t got = read_some(bytes, chunk);
     if (got < 0) return HOST_KEY_GONE;
+    may_block = may_block && got > 0;
     if (auto key = keys_.take({bytes, static_cast<size_t>(got)})) return *key;
   }
 }

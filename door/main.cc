@@ -6,10 +6,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -136,20 +138,23 @@ int main(int argc, char **argv) {
   std::string home = home_folder(options, home_shown, status);
   if (home.empty()) return status;
 
-  std::array<std::string, 128> utf8;
-  if (options.utf8 && !door::cp437_to_utf8(utf8))
-    return fail("--utf8: this system's iconv cannot convert code page 437", 1);
+  // The table only when asked for: 4 KB that a run would otherwise touch.
+  std::unique_ptr<std::array<std::string, 128>> utf8;
+  if (options.utf8) {
+    utf8 = std::make_unique<std::array<std::string, 128>>();
+    if (!door::cp437_to_utf8(*utf8))
+      return fail("--utf8: this system's iconv cannot convert code page 437", 1);
+  }
 
   // The sysop's tools read the quote file and end; --list runs the module itself.
   std::string module = options.plugin.empty() ? door::bundled_plugin(folder) : options.plugin;
   bool color = wants_color(options.color, line, drop.ansi);
   if (door::is_tool(options.action))
-    return door::run_tool(options,
-                          {home, home_shown, module, color, options.utf8 ? &utf8 : nullptr});
+    return door::run_tool(options, {home, home_shown, module, color, utf8.get()});
 
   // The host outlives the module, whose terminate hook may still call it.
   door::Connection connection(line);
-  door::Screen screen(connection, color, options.utf8 ? &utf8 : nullptr);
+  door::Screen screen(connection, color, utf8.get());
   door::DoorHost host(screen, connection, options.pick);
   host.drives['C' - 'A'] = home;
   host.log = options.log;

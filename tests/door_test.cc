@@ -2,6 +2,7 @@
 // quote-door driven as a program: its exact output on a pipe, its options,
 // its homes and its errors.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -235,6 +236,8 @@ TEST(DoorCommandLine, AWriteErrorOfHelpOrVersionFails) {
 TEST(DoorCommandLine, AHomeThatCannotBeOpenedSaysWhy) {
   TempDir dir;
   std::string file = dir.write("plain-file", "not a folder\n");
+  std::string loop = (dir.path() / "loop").string();
+  ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
   struct Case {
     std::string command;
     int status;
@@ -243,8 +246,9 @@ TEST(DoorCommandLine, AHomeThatCannotBeOpenedSaysWhy) {
   } cases[] = {
       {"exec \"$0\" --home /nonexistent", 2, "No such file or directory", true},
       {"exec \"$0\" --home " + file, 2, "Not a directory", true},
-      {"ulimit -n 4 && exec \"$0\" --home /tmp", 1, "Too many open files", false},
-      {"ulimit -n 4 && exec \"$0\"", 1, "cannot open the quotes' folder", false},
+      {"exec \"$0\" --home " + loop, 1, "Too many levels of symbolic links", false},
+      // The folder opens; the module, which needs a descriptor more, does not.
+      {"ulimit -n 4 && exec \"$0\"", 1, "Too many open files", false},
   };
   for (const auto &c : cases) {
     Finished run = testing_support::run_program(
