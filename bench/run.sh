@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Benchmarks quote-door on generated quote files of 2 KB, 5 MB and 1 GiB, of long lines and of
 # short ones, against the read floor (wc -l, cat) and, on 5 MB, the fortune program, and prints
-# the ratios against their targets.
+# the ratios against their targets, each with the same ratio for a module that only reads the
+# file line by line through the host (bench/floor_module.cc).
 #
 # Usage: bench/run.sh [small|medium|large|long|short]...  (default: all sizes of both shapes)
 # QUOTE_DOOR names the program to measure (default: build/quote-door beside this folder).

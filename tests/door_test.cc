@@ -306,4 +306,19 @@ TEST(DoorCommandLine, TheTerminateHookStillReachesTheScreen) {
   EXPECT_EQ(run.out, "goodbye\n");
 }
 
+// The benchmark's floor module reads the file it is given, to the end and to
+// the picked line, and shows nothing: a missing file is its only failure.
+TEST(DoorCommandLine, TheBenchmarksFloorModuleReadsAndShowsNothing) {
+  TempDir dir;
+  std::string path = dir.write("q.txt", "one\n*\ntwo\n*\nthree\n");
+  for (const char *pick : {"0", "4", "99"}) {
+    Finished run = door({"--plugin", FLOOR_MODULE_PATH, "--pick", pick, "Q", path});
+    EXPECT_EQ(run.exit_code, 0) << pick << ": " << run.err;
+    EXPECT_EQ(run.out, "") << pick;
+  }
+  Finished missing = door({"--plugin", FLOOR_MODULE_PATH, "Q", path + ".gone"});
+  EXPECT_EQ(missing.exit_code, 1) << missing.err;
+  EXPECT_EQ(missing.out, "");
+}
+
 }  // namespace
