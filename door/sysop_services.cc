@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <random>
 
 #include "door/diagnostics.h"
 #include "door/door_host.h"

@@ -80,7 +80,7 @@ int64_t current_time(void *, int64_t *when) {
 void seed_random(void *host, uint16_t seed) { static_cast<Runtime *>(host)->generator.seed(seed); }
 
 int32_t next_random(void *host) {
-  return static_cast<int32_t>(static_cast<Runtime *>(host)->generator() >> 1);
+  return static_cast<int32_t>(static_cast<Runtime *>(host)->generator() >> 33);
 }
 
 char *copy_string(void *, char *destination, const char *source) {

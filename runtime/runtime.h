@@ -7,7 +7,7 @@
 
 #include "runtime/host_side.h"
 
-#include <random>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,10 +17,28 @@
 
 namespace runtime {
 
+// The host's random numbers: splitmix64, whose 64-bit outputs pass the usual
+// statistical batteries, from eight bytes of state that one store seeds.
+// std::mt19937 keeps 5 KB, which a host holds on its stack, and takes some
+// 5,000 instructions to seed, twice in a run of quote-door.
+class Generator {
+ public:
+  void seed(uint64_t value) { state_ = value; }
+  uint64_t operator()() {
+    uint64_t z = state_ += 0x9e3779b97f4a7c15;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
+    return z ^ (z >> 31);
+  }
+
+ private:
+  uint64_t state_ = 0;
+};
+
 struct Runtime {
   // Drives of DOS paths that the host maps to folders of its own.
   DriveMap drives;
-  std::mt19937 generator;
+  Generator generator;
 };
 
 // Fills the whole table: the shared services below under their numbers, and
