@@ -15,7 +15,7 @@ int16_t entry(int16_t argc, const char *const *argv) {
   if (argc < 3) return 1;
   host_file *file = open_file(argv[2], "rt");
   if (!file) return 1;
-  char line[300];
+  alignas(64) char line[300];  // as the plug-in's
   LineSource lines(file);
   long long count = 0;
   while (lines.read_line(line, sizeof line)) ++count;
