@@ -53,13 +53,15 @@ std::string bundled_home(const std::string &folder) {
 
 std::string open_folder(const std::string &path, int &error) {
   // One call for a path the system takes whole, as nearly every one is.
-  int folder = path.empty() ? -1 : open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) return "/proc/self/fd/" + std::to_string(folder);
-  if (!path.empty() && errno != ENAMETOOLONG) {
-    error = errno;
-    return "";
+  if (!path.empty()) {
+    int whole = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (whole >= 0) return "/proc/self/fd/" + std::to_string(whole);
+    if (errno != ENAMETOOLONG) {
+      error = errno;
+      return "";
+    }
   }
-  folder = open(path.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  int folder = open(path.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   size_t start = 0;
   while (folder >= 0 && start < path.size()) {
     size_t end = std::min(path.find('/', start), path.size());
