@@ -122,7 +122,7 @@ for shape in "${shapes[@]}"; do
 done
 
 # ratio NAME TARGET A B: prints the median of the run-by-run ratios of the times of A to those
-# of B, which ran side by side, against the target, a ceiling.
+# of B, which ran side by side, against the target, a ceiling (none when empty).
 ratio() {
   awk -v name="$1" -v target="$2" -v a="${runs_of[$3]}" -v b="${runs_of[$4]}" 'BEGIN {
     n = split(a, x, " ")
@@ -131,30 +131,29 @@ ratio() {
     for (i = 2; i <= n; ++i)
       for (j = i; j > 1 && r[j - 1] > r[j]; --j) { t = r[j]; r[j] = r[j - 1]; r[j - 1] = t }
     m = n % 2 ? r[(n + 1) / 2] : (r[n / 2] + r[n / 2 + 1]) / 2
-    printf "  %-52s %7.2f  (target <= %s: %s)\n", name, m, target, m <= target ? "met" : "missed" }'
+    if (target == "") printf "  %-52s %7.2f\n", name, m
+    else printf "  %-52s %7.2f  (target <= %s: %s)\n", name, m, target, m <= target ? "met" : "missed" }'
 }
-# floor NAME A B: the same ratio for the floor module, which reads the lines as the plug-in does
-# and does nothing else: what no work of the plug-in's own could go below.
-floor() {
-  ratio "  floor: the host's reading alone" "-" "$2" "$3" | sed 's/  (target <= -: [a-z]*)//'
-}
+# floor A B: the same ratio, with no target, for the floor module, which reads the lines as the
+# plug-in does and does nothing else: what no work of the plug-in's own could go below.
+floor() { ratio "  floor: the host's reading alone" "" "$1" "$2"; }
 have() { [ -n "${ms[$1]+set}" ]; }
 echo "ratios, each the median of the run-by-run ratios"
 for shape in "${shapes[@]}"; do
   if [ "$shape" = short ]; then fortune_target=0.7 wc_target=5.5; else fortune_target=0.6 wc_target=3.5; fi
   if have "$shape small door last"; then
     ratio "$shape lines, 2 KB: quote-door last / cat" 0.85 "$shape small door last" "$shape small cat"
-    floor - "$shape small floor last" "$shape small cat"
+    floor "$shape small floor last" "$shape small cat"
   fi
   if have "$shape medium door random"; then
     ratio "$shape lines, 5 MB: quote-door random / fortune" "$fortune_target" \
       "$shape medium door random" "$shape medium fortune"
-    floor - "$shape medium floor random" "$shape medium fortune"
+    floor "$shape medium floor random" "$shape medium fortune"
   fi
   if have "$shape large door last"; then
     ratio "$shape lines, 1 GiB: quote-door last / wc -l" "$wc_target" \
       "$shape large door last" "$shape large wc -l"
-    floor - "$shape large floor last" "$shape large wc -l"
+    floor "$shape large floor last" "$shape large wc -l"
   fi
   if have "$shape medium fortune"; then
     most=0
