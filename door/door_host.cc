@@ -6,9 +6,9 @@
 
 #include <ctime>
 
-#include "door/call_log.h"
-#include "door/diagnostics.h"
-#include "door/terminal.h"
+#include "bbs_files/call_log.h"
+#include "caller_line/terminal.h"
+#include "common/diagnostics.h"
 #include "host/service_types.h"
 
 namespace door {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "door/connection.h"
-#include "door/screen.h"
+#include "caller_line/connection.h"
+#include "caller_line/screen.h"
 #include "door/sysop_services.h"
 #include "runtime/runtime.h"
 

@@ -51,34 +51,4 @@ std::string bundled_home(const std::string &folder) {
   return installed;
 }
 
-std::string open_folder(const std::string &path, int &error) {
-  // One call for a path the system takes whole, as nearly every one is.
-  if (!path.empty()) {
-    int whole = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (whole >= 0) return "/proc/self/fd/" + std::to_string(whole);
-    if (errno != ENAMETOOLONG) {
-      error = errno;
-      return "";
-    }
-  }
-  int folder = open(path.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-  size_t start = 0;
-  while (folder >= 0 && start < path.size()) {
-    size_t end = std::min(path.find('/', start), path.size());
-    std::string name = path.substr(start, end - start);
-    start = end + 1;
-    if (name.empty()) continue;
-    int next = openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    int failure = errno;
-    close(folder);
-    folder = next;
-    errno = failure;
-  }
-  if (folder < 0) {
-    error = errno;
-    return "";
-  }
-  return "/proc/self/fd/" + std::to_string(folder);
-}
-
 }  // namespace door

@@ -19,13 +19,6 @@ std::string bundled_plugin(const std::string &program_folder);
 // is none.
 std::string bundled_home(const std::string &program_folder);
 
-// Opens the folder at path, however long, and returns a short name of this
-// system for it ("/proc/self/fd/N"), which stays valid while the program
-// runs. A path can be longer than the system takes in one call; such a
-// folder is reached one name at a time. Empty, with errno's value in error,
-// when it cannot be opened as a folder.
-std::string open_folder(const std::string &path, int &error);
-
 }  // namespace door
 
 #endif

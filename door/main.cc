@@ -15,15 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "door/diagnostics.h"
+#include "bbs_files/drop_file.h"
+#include "caller_line/terminal.h"
+#include "common/diagnostics.h"
+#include "common/long_path.h"
 #include "door/door_host.h"
-#include "door/drop_file.h"
 #include "door/locate.h"
 #include "door/options.h"
 #include "door/sysop_services.h"
-#include "door/terminal.h"
-#include "door/tools.h"
 #include "runtime/plugin_loader.h"
+#include "sysop_tools/tools.h"
 
 namespace {
 

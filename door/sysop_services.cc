@@ -9,12 +9,12 @@
 
 #include <chrono>
 
-#include "door/diagnostics.h"
+#include "common/diagnostics.h"
+#include "common/file_access.h"
 #include "door/door_host.h"
-#include "door/file_access.h"
 #include "door/options.h"
 #include "host/service_types.h"
-#include "runtime/quote_reading.h"
+#include "sysop_tools/quote_reading.h"
 
 namespace door {
 

@@ -20,7 +20,7 @@
 #include "host/host_calls.h"
 #include "quotes/quote_file.h"
 #include "recording_host/recording_host.h"
-#include "runtime/quote_reading.h"
+#include "sysop_tools/quote_reading.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "door/key_reader.h"
-#include "door/telnet.h"
+#include "caller_line/key_reader.h"
+#include "caller_line/telnet.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "door/screen.h"
+#include "common/ansi.h"
 #include "tests/program.h"
 #include "tests/test_support.h"
 

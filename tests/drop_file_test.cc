@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Reading DOOR32.SYS and DOOR.SYS as BBSes write them, odd ones included.
-#include "door/drop_file.h"
+#include "bbs_files/drop_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+// The caller's side of quote-door: where keys come from and output goes, the
+// run's one deadline, and the rule for line ends. The screen and the key wait
+// reach the caller only through it.
+#ifndef CALLER_LINE_CONNECTION_H
+#define CALLER_LINE_CONNECTION_H
+
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "caller_line/key_reader.h"
+#include "caller_line/telnet.h"
+
+namespace door {
+
+using Clock = std::chrono::steady_clock;
+
+struct Line {
+  int in = STDIN_FILENO;    // the keys
+  int out = STDOUT_FILENO;  // the output
+  // A BBS's caller: the end of input or a broken line is a hang-up, after
+  // which nothing more is sent, and keys typed before the prompt do not count.
+  bool door = false;
+  bool crlf = false;                   // every LF goes out as CR LF
+  std::optional<Telnet::Mode> telnet;  // the line speaks telnet
+  std::optional<Clock::time_point> deadline;
+};
+
+class Connection {
+ public:
+  // Serving telnet, asks the client for character mode at once.
+  explicit Connection(const Line &line);
+
+  // Sends bytes to the caller, LF as CR LF when the line asks for it. Sends
+  // nothing once the caller is gone, and gives up when the deadline passes
+  // before the caller takes them.
+  void send(std::string_view bytes);
+  // Drops what the caller typed before now: on a BBS, the Enter that chose
+  // the door is not the key that ends it.
+  void drop_typeahead();
+  // Waits for the next key: its byte, HOST_KEY_GONE or HOST_KEY_TIME_UP. In
+  // door mode a lone LF or NUL first after the typeahead was dropped (the
+  // rest of the menu's Enter) is not a key.
+  int read_key();
+
+  const Line &line() const { return line_; }
+  // The caller hung up, or stopped taking output: nothing more is sent.
+  bool gone() const { return gone_; }
+
+ private:
+  // Milliseconds to the deadline for poll: -1 for none, 0 once it has passed.
+  int wait_ms() const;
+  bool wait_for(int fd, short events);
+  void write_all(std::string_view bytes);
+
+  // What came in, or -1 after a hang-up; bytes is a chunk of the line.
+  ssize_t read_some(char *bytes, size_t size);
+
+  Line line_;
+  bool socket_out_ = false;
+  bool gone_ = false;
+  std::unique_ptr<Telnet> telnet_;
+  KeyReader keys_;
+};
+
+}  // namespace door
+
+#endif

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+// The caller's keys out of the bytes that come in on the line.
+#ifndef CALLER_LINE_KEY_READER_H
+#define CALLER_LINE_KEY_READER_H
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "caller_line/telnet.h"
+
+namespace door {
+
+class KeyReader {
+ public:
+  // telnet, when not null, takes the protocol's commands out first. With
+  // enter_tails (a BBS's caller), a lone LF or NUL that comes first after
+  // expect_key is the rest of an Enter (CR LF, CR NUL), not a key.
+  KeyReader(Telnet *telnet, bool enter_tails) : telnet_(telnet), enter_tails_(enter_tails) {}
+
+  // Bytes from before the key is waited for: the protocol reads them, and
+  // their keys do not count.
+  void drop(std::string_view bytes);
+  // The key is waited for from now on.
+  void expect_key() { tail_possible_ = enter_tails_; }
+  // The first key in bytes, if they hold one.
+  std::optional<unsigned char> take(std::string_view bytes);
+
+ private:
+  std::string data_of(std::string_view bytes);
+
+  Telnet *telnet_;
+  bool enter_tails_;
+  bool tail_possible_ = false;
+};
+
+}  // namespace door
+
+#endif

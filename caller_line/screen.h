@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+// What quote-door shows the caller: the plug-in's bytes, its colours as ANSI
+// escapes, and code page 437 as UTF-8 when asked.
+#ifndef CALLER_LINE_SCREEN_H
+#define CALLER_LINE_SCREEN_H
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "caller_line/connection.h"
+
+namespace door {
+
+// The UTF-8 form of each CP437 byte from 128 to 255, converted by iconv.
+// False when the system's iconv has no code page 437.
+bool cp437_to_utf8(std::array<std::string, 128> &table);
+
+class Screen {
+ public:
+  // Colours are sent only when color is true; bytes 128-255 go out as the
+  // table says when one is given, else unchanged.
+  Screen(Connection &connection, bool color, const std::array<std::string, 128> *utf8);
+
+  void put(unsigned char c);
+  void put(const char *text);
+  void set_color(uint8_t color);
+  // Sends what is buffered.
+  void flush();
+  // After the plug-in: resets the colour when one was sent, and flushes.
+  void finish();
+  // Whether a colour was sent.
+  bool colored() const { return colored_; }
+
+ private:
+  Connection &connection_;
+  bool color_;
+  bool colored_ = false;
+  const std::array<std::string, 128> *utf8_;
+  std::string pending_;
+};
+
+}  // namespace door
+
+#endif

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+// The state machine is libtelnet's; this file says which options quote-door
+// takes and where the bytes go.
+//
+// libtelnet, and the zlib it brings, are loaded only for a line that speaks
+// telnet: linked in, they were loaded on every run, a ninth of a run on a
+// small quote file (0.135 ms of 1.25).
+#include "caller_line/telnet.h"
+
+#include <dlfcn.h>
+#include <libtelnet.h>
+
+#include <new>
+
+namespace door {
+
+namespace {
+
+// The functions of libtelnet that quote-door calls.
+struct Library {
+  decltype(&telnet_init) init;
+  decltype(&telnet_free) free;
+  decltype(&telnet_recv) recv;
+  decltype(&telnet_send) send;
+  decltype(&telnet_negotiate) negotiate;
+};
+Library Libtelnet;
+
+// What a served connection agrees to: it echoes (that is, the client does
+// not), suppresses go-ahead, and sends and takes 8-bit data.
+constexpr telnet_telopt_t Options[] = {
+    {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
+    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
+    {-1, 0, 0},
+};
+
+template <typename Function>
+bool bind(void *library, const char *name, Function &function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
+}  // namespace
+
+bool load_telnet(std::string &error) {
+  if (Libtelnet.init) return true;
+  void *library = dlopen(LIBTELNET_SONAME, RTLD_NOW | RTLD_LOCAL);
+  Library bound;
+  if (!library || !bind(library, "telnet_init", bound.init) ||
+      !bind(library, "telnet_free", bound.free) || !bind(library, "telnet_recv", bound.recv) ||
+      !bind(library, "telnet_send", bound.send) ||
+      !bind(library, "telnet_negotiate", bound.negotiate)) {
+    error = std::string("cannot load libtelnet (" LIBTELNET_SONAME "): ") + dlerror();
+    return false;
+  }
+  Libtelnet = bound;
+  return true;
+}
+
+Telnet::Telnet(Mode mode, std::function<void(std::string_view)> send) : send_(std::move(send)) {
+  telnet_ = Libtelnet.init(Options, on_event, mode == Mode::Proxy ? TELNET_FLAG_PROXY : 0, this);
+  if (!telnet_) throw std::bad_alloc();
+}
+
+Telnet::~Telnet() { Libtelnet.free(telnet_); }
+
+void Telnet::start() {
+  Libtelnet.negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
+  Libtelnet.negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
+  Libtelnet.negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_BINARY);
+  Libtelnet.negotiate(telnet_, TELNET_DO, TELNET_TELOPT_BINARY);
+}
+
+void Telnet::receive(std::string_view bytes, std::string &data) {
+  data_ = &data;
+  Libtelnet.recv(telnet_, bytes.data(), bytes.size());
+  data_ = nullptr;
+}
+
+void Telnet::send(std::string_view data) { Libtelnet.send(telnet_, data.data(), data.size()); }
+
+void Telnet::on_event(telnet_t *, telnet_event_t *event, void *self) {
+  auto &telnet = *static_cast<Telnet *>(self);
+  switch (event->type) {
+    case TELNET_EV_DATA:
+      if (telnet.data_) telnet.data_->append(event->data.buffer, event->data.size);
+      break;
+    case TELNET_EV_SEND:
+      telnet.send_({event->data.buffer, event->data.size});
+      break;
+    default:
+      // Commands, negotiation and sub-negotiation are not keys, and a
+      // malformed sequence from the client is dropped as libtelnet found it.
+      break;
+  }
+}
+
+}  // namespace door

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+// The caller's terminal in the key wait, and the signals around the run: the
+// terminal comes back as it was however the program ends or stops.
+#ifndef CALLER_LINE_TERMINAL_H
+#define CALLER_LINE_TERMINAL_H
+
+#include <chrono>
+
+namespace door {
+
+// While it lives, a terminal on fd gives one key at a time, without Enter and
+// without echo; with keys_only (a BBS's caller) Ctrl-C, Ctrl-\ and Ctrl-Z are
+// keys too, so that a caller cannot kill or stop the node. Its settings come
+// back as they were when it ends, when a signal ends the program meanwhile
+// (after a colour reset on reset_fd, when that is not -1, for all but a
+// hang-up), and while Ctrl-Z has the program stopped. A signal that the parent
+// ignores stays ignored. On anything but a terminal it changes nothing.
+class KeyMode {
+ public:
+  KeyMode(int fd, bool keys_only, int reset_fd);
+  ~KeyMode();
+  KeyMode(const KeyMode &) = delete;
+  KeyMode &operator=(const KeyMode &) = delete;
+};
+
+// A BBS's caller hanging up (SIGHUP) ends the run at once, quietly, with
+// status 0; unless the parent ignores SIGHUP.
+void end_quietly_on_hangup();
+
+// Ends the run with status 0 at the given time, whatever it is doing then (a
+// file that reads slowly, a caller who takes no output), with the terminal
+// restored. The key wait and the output end by the deadline on their own;
+// this is the backstop.
+void end_run_at(std::chrono::steady_clock::time_point when);
+
+}  // namespace door
+
+#endif

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+// Opening files and folders by paths longer than the system takes in one call.
+#ifndef COMMON_LONG_PATH_H
+#define COMMON_LONG_PATH_H
+
+#include <string>
+
+namespace door {
+
+// Opens the folder at path, however long, and returns a short name of this
+// system for it ("/proc/self/fd/N"), which stays valid while the program
+// runs. A path can be longer than the system takes in one call; such a
+// folder is reached one name at a time. Empty, with errno's value in error,
+// when it cannot be opened as a folder.
+std::string open_folder(const std::string &path, int &error);
+
+// Opens path with these flags; a path longer than the system takes in one
+// call is reached through its folder, opened one name at a time.
+int open_long(const std::string &path, int flags);
+
+}  // namespace door
+
+#endif

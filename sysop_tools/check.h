@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+// quote-door --check: a quote file read as the plug-in reads it, with every
+// surprise reported in the compilers' form, FILE:LINE: warning: ...
+#ifndef SYSOP_TOOLS_CHECK_H
+#define SYSOP_TOOLS_CHECK_H
+
+#include <cstdio>
+#include <string>
+
+namespace door {
+
+// What --check exits with.
+enum CheckStatus { CheckClean = 0, CheckWarned = 1, CheckFailed = 2 };
+
+// Reads the quote file on fd and writes to out, one line each, its warnings
+// in line order, then a summary: the number of quotes, the longest and the
+// shortest, the number of warnings. Name is the file as the lines name it.
+// A read error gives CheckFailed, with the reason in error.
+[[gnu::cold]] CheckStatus check_quote_file(int fd, const std::string &name, std::FILE *out,
+                                           std::string &error);
+
+}  // namespace door
+
+#endif

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// quote-door --list: every quote of a quote file, numbered as --pick counts,
+// each shown by the module itself, as a caller would see it, with no prompt.
+#ifndef SYSOP_TOOLS_LIST_H
+#define SYSOP_TOOLS_LIST_H
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "runtime/plugin_loader.h"
+
+namespace door {
+
+struct ListLook {
+  bool color = false;
+  const std::array<std::string, 128> *utf8 = nullptr;  // CP437 as UTF-8, when set
+};
+
+// Reads the quote file on fd and writes each quote to out as the module shows
+// it: a heading with its number and line, then its lines, then an empty line.
+// The module is run once per quote, on a one-quote file that this host serves
+// it, so the cost grows with the file, not with quotes times the file. False
+// on a read error, with the reason in error.
+[[gnu::cold]] bool list_quotes(int fd, runtime::Plugin &plugin, const ListLook &look,
+                               std::FILE *out, std::string &error);
+
+}  // namespace door
+
+#endif

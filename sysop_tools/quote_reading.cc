@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: MIT
+// The hosts' reading of the quote file: pieces, kinds and joined quotes.
+#include "sysop_tools/quote_reading.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace quote_reading {
+
+namespace {
+
+constexpr size_t ReadSize = 64 * 1024;
+
+}  // namespace
+
+std::string_view text_of(std::string_view piece) {
+  return piece.substr(0, piece.find_first_of(std::string_view("\n\r\0", 3)));
+}
+
+LineKind kind_of(std::string_view text) {
+  if (text.empty()) return LineKind::Empty;
+  size_t star = text.find_first_not_of(' ');
+  if (star == std::string_view::npos || text[star] != '*') return LineKind::Text;
+  return text.find_first_not_of(' ', star + 1) == std::string_view::npos ? LineKind::Separator
+                                                                         : LineKind::Text;
+}
+
+size_t attribution_start(std::string_view joined) {
+  size_t marker = joined.find(AttributionMarker);
+  return marker == std::string_view::npos ? marker : marker + 1;
+}
+
+bool PieceReader::fill() {
+  if (fd_ < 0) return false;
+  chunk_.resize(ReadSize);
+  ssize_t got;
+  do {
+    got = read(fd_, chunk_.data(), chunk_.size());
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) error_ = errno;
+  if (got <= 0) {
+    fd_ = -1;  // nothing more is read after the end or an error
+    return false;
+  }
+  view_ = std::string_view(chunk_.data(), static_cast<size_t>(got));
+  return true;
+}
+
+bool PieceReader::next(Piece &piece) {
+  piece_.clear();
+  bool fed = false;
+  while (piece_.size() < PieceLimit && !fed) {
+    if (view_.empty() && !fill()) break;
+    std::string_view part = view_.substr(0, PieceLimit - piece_.size());
+    size_t feed = part.find('\n');
+    if (feed != std::string_view::npos) {
+      part = part.substr(0, feed + 1);
+      fed = true;
+    }
+    piece_.append(part);
+    view_.remove_prefix(part.size());
+  }
+  if (piece_.empty()) return false;
+  piece.bytes = piece_;
+  piece.text = text_of(piece.bytes);
+  piece.kind = kind_of(piece.text);
+  piece.line = line_;
+  piece.offset = offset_;
+  // A line cut at the limit ends there when nothing follows in the file.
+  piece.ends_line = fed || (view_.empty() && !fill());
+  if (piece.ends_line) {
+    ++line_;
+    offset_ = 0;
+  } else {
+    offset_ += piece_.size();
+  }
+  return true;
+}
+
+bool QuoteAssembler::end_quote() {
+  if (!in_quote_) return false;
+  in_quote_ = false;
+  done_ = std::move(open_);
+  open_ = Quote{};
+  ++count_;
+  return true;
+}
+
+bool QuoteAssembler::take(const Piece &piece) {
+  if (piece.kind == LineKind::Separator) return end_quote();
+  if (piece.kind == LineKind::Empty) return false;
+  if (!in_quote_) {
+    open_.number = count_;
+    open_.first_line = piece.line;
+    in_quote_ = true;
+  }
+  open_.last_line = piece.line;
+  // The plug-in's joining: a line goes in after a single space only while the
+  // text, the space and the line leave room for the NUL; else it is left out.
+  QuoteLine line{piece.line, piece.offset, piece.text.size(), false, open_.text.size()};
+  if (open_.text.size() + piece.text.size() + 2 < QuoteRoom) {
+    if (!open_.text.empty()) open_.text += ' ';
+    open_.text += piece.text;
+    line.kept = true;
+  }
+  open_.lines.push_back(line);
+  return false;
+}
+
+bool QuoteAssembler::finish() { return end_quote(); }
+
+}  // namespace quote_reading

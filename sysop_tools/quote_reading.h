@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: MIT
+// The hosts' reading of the quote file, line by line, by the same rules as the
+// plug-in's: the pieces that read_line hands over, what each piece is, and how
+// a quote's lines are joined or left out. The checker, the lister, the
+// converter and the fuzz targets' oracle read the format through this alone;
+// the plug-in keeps its own reading, which the fuzz target compares with this.
+#ifndef SYSOP_TOOLS_QUOTE_READING_H
+#define SYSOP_TOOLS_QUOTE_READING_H
+
+#include "runtime/host_side.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quote_reading {
+
+// One read_line of the plug-in gives at most this many bytes of a line.
+constexpr size_t PieceLimit = 299;
+// The quote buffer, its terminating NUL included.
+constexpr size_t QuoteRoom = 1200;
+// What the plug-in marks the attribution with.
+constexpr std::string_view AttributionMarker = " -- ";
+
+enum class LineKind { Separator, Empty, Text };
+
+// The text of a piece as the plug-in reads it: up to its first LF, CR or NUL.
+std::string_view text_of(std::string_view piece);
+// Spaces, one "*" and spaces, nothing else: a separator; nothing: empty;
+// anything else, spaces alone included, is text. Only character 32 is a space.
+LineKind kind_of(std::string_view text);
+// Where the attribution's two hyphens start in a quote's joined text, or npos.
+size_t attribution_start(std::string_view joined);
+
+struct Piece {
+  std::string_view bytes;  // as read: at most PieceLimit bytes, with the LF that ends the line
+  std::string_view text;   // text_of(bytes)
+  LineKind kind = LineKind::Empty;
+  size_t line = 0;         // the physical line, from 1
+  size_t offset = 0;       // where the piece starts in its line, from 0
+  bool ends_line = false;  // the line's last piece
+};
+
+// Splits a file into pieces as read_line does: up to and including a line
+// feed, at most PieceLimit bytes.
+class PieceReader {
+ public:
+  // Reads a descriptor, which stays the caller's.
+  explicit PieceReader(int fd) : fd_(fd) {}
+  // Reads bytes held in memory, which must outlive the reader.
+  explicit PieceReader(std::string_view bytes) : view_(bytes) {}
+
+  // The next piece, valid until the next call; false at the end of the file
+  // or on a read error.
+  bool next(Piece &piece);
+  // The errno of a read that failed, or 0.
+  int error() const { return error_; }
+
+ private:
+  bool fill();
+
+  int fd_ = -1;
+  int error_ = 0;
+  std::string_view view_;  // the unread bytes in hand
+  std::string chunk_;      // what the last read of the descriptor gave
+  std::string piece_;
+  size_t line_ = 1;
+  size_t offset_ = 0;
+};
+
+// A text line of a quote, kept in its text or left out for want of room.
+struct QuoteLine {
+  size_t line = 0;
+  size_t offset = 0;  // of its piece in the line
+  size_t length = 0;  // of its text
+  bool kept = false;
+  size_t held = 0;  // bytes of the quote's text before it was tried
+};
+
+struct Quote {
+  size_t number = 0;  // from 0, in file order, as --pick counts
+  size_t first_line = 0;
+  size_t last_line = 0;
+  std::string text;  // what the plug-in leaves in its quote buffer
+  std::vector<QuoteLine> lines;
+};
+
+// Follows the quotes piece by piece, as the plug-in counts and joins them.
+class QuoteAssembler {
+ public:
+  // Takes the next piece; true when it ended a quote, which quote() holds
+  // until the next call.
+  bool take(const Piece &piece);
+  // After the last piece: true when the file's last quote ended there.
+  bool finish();
+  const Quote &quote() const { return done_; }
+  // Quotes ended so far.
+  size_t count() const { return count_; }
+
+ private:
+  bool end_quote();
+
+  Quote open_;
+  Quote done_;
+  bool in_quote_ = false;
+  size_t count_ = 0;
+};
+
+}  // namespace quote_reading
+
+#endif
