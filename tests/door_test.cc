@@ -247,8 +247,6 @@ TEST(DoorCommandLine, AHomeThatCannotBeOpenedSaysWhy) {
       {"exec \"$0\" --home /nonexistent", 2, "No such file or directory", true},
       {"exec \"$0\" --home " + file, 2, "Not a directory", true},
       {"exec \"$0\" --home " + loop, 1, "Too many levels of symbolic links", false},
-      // The folder opens; the module, which needs a descriptor more, does not.
-      {"ulimit -n 4 && exec \"$0\"", 1, "Too many open files", false},
   };
   for (const auto &c : cases) {
     Finished run = testing_support::run_program(
@@ -258,6 +256,18 @@ TEST(DoorCommandLine, AHomeThatCannotBeOpenedSaysWhy) {
     EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.command << ": " << run.err;
     EXPECT_EQ(run.err.find("--help") != std::string::npos, c.points_to_help) << run.err;
   }
+}
+
+// The folder opens; the module, which needs a descriptor more, does not.
+TEST(DoorCommandLine, AModuleThatCannotBeOpenedForWantOfDescriptorsSaysWhy) {
+  if (testing_support::under_emulator())
+    GTEST_SKIP() << "the emulator needs descriptors of its own to start the program";
+  Finished run = testing_support::run_program(
+      {.args = {"/bin/sh", "-c", "ulimit -n 4 && exec \"$0\"", Door}, .input_from_dev_null = true});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("Too many open files"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("--help"), std::string::npos) << run.err;
 }
 
 TEST(DoorCommandLine, OptionsAfterDoubleDashAreOperands) {

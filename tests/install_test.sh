@@ -1,9 +1,11 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Installs the build into a temporary prefix and runs the installed copy from
-# another folder: it must find its module and its quotes on its own.
+# another folder: it must find its module and its quotes on its own. The
+# arguments after the build folder are the emulator it runs under, if any.
 set -eu
 build=$1
+shift
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -15,7 +17,7 @@ for file in bin/quote-door share/quote-door/QUOTES.DAT share/man/man1/quote-door
 done
 [ -n "$(find "$prefix" -path '*/quote-door/quote-plugin.so')" ] || { echo "no module installed"; exit 1; }
 
-out=$(cd / && "$prefix/bin/quote-door" --color=never </dev/null)
+out=$(cd / && "$@" "$prefix/bin/quote-door" --color=never </dev/null)
 case "$out" in
   "  "*"[ PRESS ANY KEY ]") ;;
   *) echo "the installed copy showed: $out"; exit 1 ;;

@@ -9,6 +9,14 @@
 
 namespace testing_support {
 
+#ifdef QUOTE_TEST_EMULATOR
+bool under_emulator() { return true; }
+#else
+bool under_emulator() { return false; }
+#endif
+
+int time_factor() { return under_emulator() ? 4 : 1; }
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "quote-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) ADD_FAILURE() << "cannot make a temporary folder";
@@ -79,7 +87,8 @@ Stream &Stream::prompt() {
 std::string shown_words(const recording::RecordingHost &host) {
   std::string screen = host.screen();
   if (!screen.ends_with(recording::Prompt)) return "(no prompt)";
-  return recording::words_of(std::string_view(screen).substr(0, screen.size() - recording::Prompt.size()));
+  return recording::words_of(
+      std::string_view(screen).substr(0, screen.size() - recording::Prompt.size()));
 }
 
 long count(const recording::RecordingHost &host, Event::Kind kind) {
