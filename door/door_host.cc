@@ -4,11 +4,7 @@
 
 #include <unistd.h>
 
-#include <ctime>
-
-#include "bbs_files/call_log.h"
 #include "caller_line/terminal.h"
-#include "common/diagnostics.h"
 #include "host/service_types.h"
 
 namespace door {
@@ -28,6 +24,7 @@ void set_color(void *host, uint8_t color) { self(host).screen.set_color(color); 
 // are dropped before it shows, so that every key after it counts.
 int wait_key(void *host) {
   DoorHost &door = self(host);
+  log_run(door);
   const Line &line = door.connection.line();
   int reset_fd = door.screen.colored() && isatty(line.out) ? line.out : -1;
   KeyMode keys(line.in, line.door, reset_fd);
@@ -38,16 +35,15 @@ int wait_key(void *host) {
 
 // The label is the plug-in's name for itself, for the sysop's log.
 int report_label(void *host, int, const char *label) {
-  DoorHost &door = self(host);
-  std::string error;
-  if (!door.log.empty() &&
-      !append_log_line(door.log, log_line(std::time(nullptr), door.node, door.user, label), error))
-    diagnose(error);
+  self(host).log.labelled(label);
   return 0;
 }
 
 int32_t next_random(void *host) {
-  return self(host).pick ? *self(host).pick : runtime::next_random(host);
+  DoorHost &door = self(host);
+  int32_t value = door.pick ? *door.pick : runtime::next_random(host);
+  door.watch.drawn(value);
+  return value;
 }
 
 }  // namespace

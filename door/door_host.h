@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "bbs_files/run_log.h"
 #include "caller_line/connection.h"
 #include "caller_line/screen.h"
 #include "door/sysop_services.h"
@@ -20,11 +21,7 @@ struct DoorHost : runtime::Runtime {
   Screen &screen;
   Connection &connection;
   std::optional<int32_t> pick;  // what next_random returns, when set
-  // Where report_label appends a line, with the caller's node and user; no
-  // log when empty.
-  std::string log;
-  std::string node;
-  std::string user;
+  RunLog log;                   // the run's line, from report_label on
   host_service table[HOST_SERVICE_COUNT];
   QuoteFileWatch watch;  // what the plug-in did with its quote file
 };

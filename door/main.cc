@@ -168,9 +168,7 @@ int main(int argc, char **argv) {
   door::Screen screen(connection, color, utf8.get());
   door::DoorHost host(screen, connection, options.pick);
   host.drives['C' - 'A'] = home;
-  host.log = options.log;
-  host.node = drop.node;
-  host.user = drop.user;
+  host.log.start(options.log, drop.node, drop.user);
   // For the sysop: --file, --no-wait, a sound seed, and why no quote showed.
   door::install_sysop_services(host, options, home, home_shown);
   door::explain_before_run(options);
@@ -179,6 +177,8 @@ int main(int argc, char **argv) {
 
   // A caller who hangs up ends the output, not the program.
   signal(SIGPIPE, SIG_IGN);
+  // A run cut before its key wait still logs its line.
+  door::before_quiet_end(door::RunLog::write_pending);
   if (line.door) door::end_quietly_on_hangup();
   if (line.deadline) door::end_run_at(*line.deadline + Backstop);
   plugin.bind(host.table, static_cast<runtime::Runtime *>(&host), HomeDrive);
@@ -188,6 +188,7 @@ int main(int argc, char **argv) {
   for (const std::string &operand : operands) arguments.push_back(operand.c_str());
   arguments.push_back(nullptr);
   int result = plugin.enter(static_cast<int16_t>(arguments.size() - 1), arguments.data());
+  door::log_run(host);  // for a module that never waits for the key
   door::explain_after_run(host, options);
   plugin.unload();
   screen.finish();

@@ -42,8 +42,19 @@ void seed_soundly(void *host, uint16_t seed) {
 }
 
 int no_key_wait(void *host) {
+  log_run(self(host));
   self(host).screen.flush();
   return 0;
+}
+
+// The plug-in reads its file once to count the quotes, then draws: the count
+// for the log follows what it reads until it rewinds.
+char *counted_read_line(void *host, char *buffer, int size, host_file *file) {
+  char *line = runtime::read_line(host, buffer, size, file);
+  QuoteFileWatch &watch = self(host).watch;
+  if (line && watch.unrewound == file)
+    watch.counter.take(quote_reading::kind_of(quote_reading::text_of(line)));
+  return line;
 }
 
 size_t count_quotes(int fd) {
@@ -93,6 +104,7 @@ host_file *watched_open(void *host, const char *path, const char *mode) {
     file = runtime::open_file(host, path, mode);
     if (!file) reason = why_unreadable(system_path);
   }
+  door.log.opened(shown);
   if (!file) {
     bool home_file = std::string_view(path).starts_with(HomePrefix);
     if (home_file && reason == "not found")
@@ -105,6 +117,8 @@ host_file *watched_open(void *host, const char *path, const char *mode) {
   watch.unrewound = file;
   watch.unrewound_path = system_path;
   watch.unrewound_shown = shown;
+  watch.counter = {};
+  watch.quote.reset();
   return file;
 }
 
@@ -139,6 +153,12 @@ void install_sysop_services(DoorHost &host, const Options &options, const std::s
   install<HOST_CLOSE_FILE>(host.table, watched_close);
   install<HOST_SEED_RANDOM>(host.table, seed_soundly);
   if (options.no_wait) install<HOST_WAIT_KEY>(host.table, no_key_wait);
+  if (!options.log.empty()) install<HOST_READ_LINE>(host.table, counted_read_line);
+}
+
+void log_run(DoorHost &host) {
+  std::string error;
+  if (!host.log.write(host.watch.quote, error)) diagnose(error);
 }
 
 std::vector<std::string> plugin_operands(const Options &options) {

@@ -5,10 +5,12 @@
 #ifndef DOOR_SYSOP_SERVICES_H
 #define DOOR_SYSOP_SERVICES_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/host_services.h"
+#include "sysop_tools/quote_reading.h"
 
 namespace door {
 
@@ -28,6 +30,19 @@ struct QuoteFileWatch {
   host_file *unrewound = nullptr;  // the file it holds and has read only once
   std::string unrewound_path;      // that file, as this system names it
   std::string unrewound_shown;     // and as the sysop does
+  // With a log: the quotes the plug-in has read of that file, and the one it
+  // drew from their count, as it draws.
+  quote_reading::QuoteCounter counter;
+  std::optional<long long> quote;
+
+  // Next_random gave value: when the plug-in has just counted its file's
+  // quotes, it picks value modulo their count.
+  void drawn(int32_t value) {
+    long long count = static_cast<long long>(counter.count());
+    if (!unrewound || count == 0) return;
+    quote = value % count;
+    if (*quote < 0) *quote += count;
+  }
 };
 
 // Installs, over the host's services, the watched file services, the sound
@@ -35,6 +50,10 @@ struct QuoteFileWatch {
 // folder drive C: stands for, home_shown the sysop's name for it.
 void install_sysop_services(DoorHost &host, const Options &options, const std::string &home,
                             const std::string &home_shown);
+
+// Writes the run's line to the log, with the quote shown, unless it was
+// written; a failure is said on standard error.
+void log_run(DoorHost &host);
 
 // The plug-in's operands: LABEL and PATH as given, or with --file the LABEL
 // (default ORVA) and FileAlias.
