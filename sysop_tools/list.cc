@@ -27,7 +27,7 @@ std::string one_quote_file(const quote_reading::Quote &quote) {
 }  // namespace
 
 bool list_quotes(int fd, runtime::Plugin &plugin, const ListLook &look, std::FILE *out,
-                 std::string &error) {
+                 size_t &listed, std::string &error) {
   ListHost host(out, look.color, look.utf8);
   plugin.bind(host.table, static_cast<runtime::Runtime *>(&host), "");
   quote_reading::PieceReader reader(fd);
@@ -44,6 +44,7 @@ bool list_quotes(int fd, runtime::Plugin &plugin, const ListLook &look, std::FIL
     return false;
   }
   if (quotes.finish()) show(quotes.quote());
+  listed = quotes.count();
   plugin.unload();  // its terminate hook still finds this host
   return true;
 }

@@ -79,10 +79,14 @@ int list(const ToolRun &run) {
     diagnose("--list " + file.shown + ": " + error);
     return 1;
   }
-  bool read = list_quotes(fd, plugin, {run.color, run.utf8}, stdout, error);
+  size_t listed = 0;
+  bool read = list_quotes(fd, plugin, {run.color, run.utf8}, stdout, listed, error);
   close(fd);
-  if (!read) diagnose("--list " + file.shown + ": " + error);
-  return written("--list") && read ? 0 : 1;
+  if (!read)
+    diagnose("--list " + file.shown + ": " + error);
+  else if (listed == 0)
+    diagnose("--list " + file.shown + ": no quote in it");
+  return written("--list") && read && listed > 0 ? 0 : 1;
 }
 
 bool read_all(const std::string &path, std::string &bytes, std::string &reason) {
