@@ -13,6 +13,8 @@
 
 #include "common/diagnostics.h"
 #include "common/file_access.h"
+#include "common/home_drive.h"
+#include "host/contract_values.h"
 #include "runtime/dos_path.h"
 #include "runtime/plugin_loader.h"
 #include "sysop_tools/check.h"
@@ -22,8 +24,6 @@
 namespace door {
 
 namespace {
-
-constexpr char QuoteFileName[] = "QUOTES.DAT";
 
 struct QuoteFile {
   std::string path;   // as this system opens it
@@ -35,10 +35,10 @@ struct QuoteFile {
 QuoteFile quote_file_of(const ToolRun &run) {
   if (!run.file.empty()) return {run.file, run.file};
   runtime::DriveMap drives;
-  drives['C' - 'A'] = run.home;
+  drives[HomeDriveIndex] = run.home;
   std::vector<runtime::CaseClash> clashes;
   std::string path =
-      runtime::resolve_dos_path(std::string("C:\\") + QuoteFileName, drives, &clashes);
+      runtime::resolve_dos_path(std::string(HomeDrive) + DefaultFileName, drives, &clashes);
   std::string shown = in_folder(run.home_shown, std::string_view(path).substr(run.home.size()));
   for (const runtime::CaseClash &clash : clashes) diagnose(shown + ": " + case_clash(clash));
   return {path, shown};
