@@ -48,16 +48,19 @@ bool parse_timeout(const std::string &value, std::optional<int> &timeout) {
   return true;
 }
 
-// --check and --list read one FILE; --from-fortune none; --file stands for PATH.
+// --check and --list read FILEs; --from-fortune none; --file stands for PATH
+// and, given more than once, leaves no one file for --pick to number.
 bool sysop_operands_fit(const Options &options, std::string &error) {
-  if ((options.action == Action::Check || options.action == Action::List) &&
-      options.operands.size() > 1)
-    error = std::string("too many arguments: ") +
-            (options.action == Action::Check ? "--check" : "--list") + " reads one FILE";
-  else if (options.action == Action::FromFortune && !options.operands.empty())
+  bool tool = options.action == Action::Check || options.action == Action::List;
+  if (options.action == Action::FromFortune && !options.operands.empty())
     error = "too many arguments: --from-fortune reads only its FILE";
-  else if (!options.file.empty() && options.operands.size() > 1)
+  else if (!tool && !options.files.empty() && options.operands.size() > 1)
     error = "too many arguments: --file takes the place of PATH, so at most a LABEL";
+  else if (options.pick && options.files.size() > 1)
+    error = "--pick numbers the quotes of one file, and " + std::to_string(options.files.size()) +
+            " are given with --file";
+  else
+    percentages_fit(options.files, error);
   return error.empty();
 }
 
@@ -165,15 +168,22 @@ bool parse_options(const std::vector<std::string> &args, Options &options, std::
       if (!no_value()) return false;
       options.no_wait = true;
     } else if (name == "--file") {
-      if (!value(options.file)) return false;
-      if (options.file.empty()) return bad_value("");
+      if (!value(given)) return false;
+      QuoteSource source;
+      std::string reason;
+      if (!parse_quote_source(given, source, reason)) {
+        error = "invalid value '" + given + "' for '--file': " + reason;
+        return false;
+      }
+      options.files.push_back(source);
     } else {
       error = "unknown option '" + name + "'";
       return false;
     }
   }
   if (!sysop_operands_fit(options, error)) return false;
-  if (options.operands.size() > 2) {
+  bool tool = options.action == Action::Check || options.action == Action::List;
+  if (!tool && options.operands.size() > 2) {
     error = "too many arguments: at most a LABEL and a PATH";
     return false;
   }
@@ -185,7 +195,7 @@ std::string usage(const std::string &program) {
          " [OPTION]... [LABEL [PATH]]\n"
          "       " +
          program +
-         " --check|--list [FILE]\n"
+         " --check|--list [FILE]...\n"
          "       " +
          program +
          " --from-fortune FILE\n"
@@ -202,11 +212,16 @@ std::string usage(const std::string &program) {
          "                  instead of a random one; 0 <= N <= 2147483647\n"
          "  --utf8          show bytes 128-255 of the quote file (code page 437) as UTF-8\n"
          "  --plugin FILE   run another plug-in module of the same host contract\n"
-         "  --file FILE     read the quote file FILE, a path of any length, taken as it is\n"
+         "  --file [N%:]FILE\n"
+         "                  read the quote file FILE, a path of any length, taken as it\n"
+         "                  is; given more than once, draw from every FILE, each quote\n"
+         "                  as likely, or N percent of the draws from this FILE\n"
          "  --no-wait       show the prompt, but do not wait for the key\n"
-         "  --check [FILE]  report what in the quote file a caller would not expect, as\n"
+         "  --check [FILE]...\n"
+         "                  report what in the quote files a caller would not expect, as\n"
          "                  FILE:LINE: warning: lines; exit 0 clean, 1 warnings, 2 error\n"
-         "  --list [FILE]   show every quote, numbered as --pick counts, with no prompt\n"
+         "  --list [FILE]...\n"
+         "                  show every quote, numbered as --pick counts, with no prompt\n"
          "  --from-fortune FILE\n"
          "                  write the fortune file FILE as a quote file on stdout\n"
          "\n"

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "door/quote_files.h"
+
 namespace door {
 
 enum class ColorMode { Auto, Always, Never };
@@ -25,9 +27,9 @@ struct Options {
   bool crlf = false;                  // every LF as CR LF
   bool telnet = false;                // serve a telnet connection on the standard streams
   std::string log;                    // the file report_label appends to
-  std::vector<std::string> operands;  // LABEL and PATH, as given; FILE with --check or --list
-  // The sysop's: the quote file by any path, no key wait, a fortune file to convert.
-  std::string file;
+  std::vector<std::string> operands;  // LABEL and PATH, as given; FILEs with --check or --list
+  // The sysop's: quote files by any path, no key wait, a fortune file to convert.
+  std::vector<QuoteSource> files;
   bool no_wait = false;
   std::string fortune;
 };

@@ -13,8 +13,8 @@
 #include "common/file_access.h"
 #include "door/door_host.h"
 #include "door/options.h"
+#include "door/quote_files.h"
 #include "host/service_types.h"
-#include "sysop_tools/quote_reading.h"
 
 namespace door {
 
@@ -46,15 +46,6 @@ int no_key_wait(void *host) {
   return 0;
 }
 
-size_t count_quotes(int fd) {
-  quote_reading::PieceReader reader(fd);
-  quote_reading::QuoteAssembler quotes;
-  quote_reading::Piece piece;
-  while (reader.next(piece)) quotes.take(piece);
-  quotes.finish();
-  return quotes.count();
-}
-
 // How the sysop names the file the plug-in asked for: a file of the home by
 // the home's own name, anything else as the plug-in gave it.
 std::string shown_name(const QuoteFileWatch &watch, const std::string &path,
@@ -74,6 +65,10 @@ host_file *watched_open(void *host, const char *path, const char *mode) {
   std::string system_path;
   std::string shown;
   host_file *file = nullptr;
+  if (!watch.nothing_to_draw.empty() && std::string_view(path) == FileAlias) {
+    say_nothing_shown(watch.nothing_to_draw);
+    return nullptr;
+  }
   if (!watch.file.empty() && std::string_view(path) == FileAlias) {
     // Opened here, however long, and handed to the runtime under a short name.
     shown = watch.file;
@@ -123,8 +118,27 @@ void watched_close(void *host, host_file *file) {
   std::string reason;
   int fd = open_regular_file(watch.unrewound_path, reason);
   if (fd < 0) return;
-  if (count_quotes(fd) == 0) say_nothing_shown(watch.unrewound_shown + ": no quote in it");
+  int read_error = 0;
+  if (count_quotes(fd, read_error) == 0 && read_error == 0)
+    say_nothing_shown(watch.unrewound_shown + ": no quote in it");
   close(fd);
+}
+
+// The file the plug-in is handed for the --file list: one file as it is;
+// of several, one drawn by its share after every file is counted.
+void choose_quote_file(DoorHost &host, const std::vector<QuoteSource> &files) {
+  QuoteFileWatch &watch = host.watch;
+  if (files.size() == 1) watch.file = files[0].path;
+  if (files.size() <= 1) return;
+  QuoteDraw draw = count_for_draw(files);
+  for (const std::string &note : draw.notes) diagnose(note);
+  if (!draw.any()) {
+    watch.nothing_to_draw =
+        "none of the " + std::to_string(files.size()) + " quote files holds a quote";
+    return;
+  }
+  seed_soundly(static_cast<runtime::Runtime *>(&host), 0);
+  watch.file = files[weighted_choice(draw.weights, host.generator())].path;
 }
 
 }  // namespace
@@ -133,7 +147,7 @@ void install_sysop_services(DoorHost &host, const Options &options, const std::s
                             const std::string &home_shown) {
   host.watch.home_folder = home;
   host.watch.home_shown = home_shown;
-  host.watch.file = options.file;
+  choose_quote_file(host, options.files);
   install<HOST_OPEN_FILE>(host.table, watched_open);
   install<HOST_REWIND_FILE>(host.table, watched_rewind);
   install<HOST_CLOSE_FILE>(host.table, watched_close);
@@ -141,13 +155,32 @@ void install_sysop_services(DoorHost &host, const Options &options, const std::s
   if (options.no_wait) install<HOST_WAIT_KEY>(host.table, no_key_wait);
 }
 
+std::vector<std::string> quote_file_folders(const Options &options, const std::string &home) {
+  auto folder_of = [](const std::string &path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + (slash == 0));
+  };
+  std::vector<std::string> folders;
+  bool tool = options.action == Action::Check || options.action == Action::List;
+  if (tool)
+    for (const std::string &file : options.operands) folders.push_back(folder_of(file));
+  for (const QuoteSource &source : options.files) folders.push_back(folder_of(source.path));
+  if (!folders.empty()) return folders;
+  if (!tool && options.operands.size() == 2) {
+    runtime::DriveMap drives;
+    drives['C' - 'A'] = home;
+    return {folder_of(runtime::resolve_dos_path(options.operands[1], drives))};
+  }
+  return {home};
+}
+
 std::vector<std::string> plugin_operands(const Options &options) {
-  if (options.file.empty()) return options.operands;
+  if (options.files.empty()) return options.operands;
   return {options.operands.empty() ? DefaultLabel : options.operands[0], FileAlias};
 }
 
 void explain_before_run(const Options &options) {
-  if (options.operands.size() != 1 || !options.file.empty()) return;
+  if (options.operands.size() != 1 || !options.files.empty()) return;
   const std::string &label = options.operands[0];
   struct stat info;
   if (stat(label.c_str(), &info) == 0 && S_ISREG(info.st_mode))
@@ -156,7 +189,7 @@ void explain_before_run(const Options &options) {
 }
 
 void explain_after_run(const DoorHost &host, const Options &options) {
-  if (host.watch.opened || options.operands.size() < 2 || !options.file.empty()) return;
+  if (host.watch.opened || options.operands.size() < 2 || !options.files.empty()) return;
   if (options.operands[1].size() > PathLimit)
     say_nothing_shown(options.operands[1].substr(0, 40) + "...: a path over " +
                       std::to_string(PathLimit) +

@@ -23,7 +23,8 @@ inline constexpr char FileAlias[] = "F:\\FILE";
 struct QuoteFileWatch {
   std::string home_folder;         // what the plug-in's drive C: stands for
   std::string home_shown;          // that folder as the sysop named it
-  std::string file;                // --file FILE, or empty
+  std::string file;                // the file of --file, or the one drawn of several, or empty
+  std::string nothing_to_draw;     // why no file of several was left to draw from
   bool opened = false;             // the plug-in asked to open a file
   host_file *unrewound = nullptr;  // the file it holds and has read only once
   std::string unrewound_path;      // that file, as this system names it
@@ -31,10 +32,17 @@ struct QuoteFileWatch {
 };
 
 // Installs, over the host's services, the watched file services, the sound
-// seed and, with --no-wait, a key wait that returns at once. Home is the
+// seed and, with --no-wait, a key wait that returns at once. Of several
+// --file, the one the plug-in reads is drawn here, and any left out of the
+// draw is said on standard error. Home is the
 // folder drive C: stands for, home_shown the sysop's name for it.
 void install_sysop_services(DoorHost &host, const Options &options, const std::string &home,
                             const std::string &home_shown);
+
+// Every folder whose quote files this run may read, for a sandbox to allow:
+// each FILE of --check and --list and each --file's folder; else the folder
+// of the plug-in's PATH, which drive C: (home) may stand in; else home.
+std::vector<std::string> quote_file_folders(const Options &options, const std::string &home);
 
 // The plug-in's operands: LABEL and PATH as given, or with --file the LABEL
 // (default ORVA) and FileAlias.

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -30,11 +31,14 @@ struct QuoteFile {
   std::string shown;  // as the sysop names it
 };
 
-// FILE, --file, or the QUOTES.DAT of the home that the plug-in would read,
-// found without regard to case as it finds it.
-QuoteFile quote_file_of(const Options &options, const ToolPlaces &places) {
-  if (!options.operands.empty()) return {options.operands[0], options.operands[0]};
-  if (!options.file.empty()) return {options.file, options.file};
+// The FILEs, the --file list, or the QUOTES.DAT of the home that the plug-in
+// would read, found without regard to case as it finds it.
+std::vector<QuoteFile> quote_files_of(const Options &options, const ToolPlaces &places) {
+  std::vector<QuoteFile> files;
+  for (const std::string &operand : options.operands) files.push_back({operand, operand});
+  if (files.empty())
+    for (const QuoteSource &source : options.files) files.push_back({source.path, source.path});
+  if (!files.empty()) return files;
   runtime::DriveMap drives;
   drives['C' - 'A'] = places.home;
   std::vector<runtime::CaseClash> clashes;
@@ -43,7 +47,7 @@ QuoteFile quote_file_of(const Options &options, const ToolPlaces &places) {
   std::string shown =
       in_folder(places.home_shown, std::string_view(path).substr(places.home.size()));
   for (const runtime::CaseClash &clash : clashes) diagnose(shown + ": " + case_clash(clash));
-  return {path, shown};
+  return {{path, shown}};
 }
 
 // Standard output once everything is written to it: false, said on stderr,
@@ -54,8 +58,7 @@ bool written(const char *tool) {
   return false;
 }
 
-int check(const Options &options, const ToolPlaces &places) {
-  QuoteFile file = quote_file_of(options, places);
+int check_one(const QuoteFile &file) {
   std::string reason;
   int fd = open_regular_file(file.path, reason);
   if (fd < 0) {
@@ -65,25 +68,45 @@ int check(const Options &options, const ToolPlaces &places) {
   CheckStatus status = check_quote_file(fd, file.shown, stdout, reason);
   close(fd);
   if (status == CheckFailed) diagnose("--check " + file.shown + ": " + reason);
+  return status;
+}
+
+// Each file in turn: the exit status is the worst of theirs.
+int check(const Options &options, const ToolPlaces &places) {
+  int status = CheckClean;
+  for (const QuoteFile &file : quote_files_of(options, places))
+    status = std::max(status, check_one(file));
   return written("--check") ? status : CheckFailed;
 }
 
-int list(const Options &options, const ToolPlaces &places) {
-  QuoteFile file = quote_file_of(options, places);
+// The module is loaded for each file, since a listing ends by unloading it.
+bool list_one(const QuoteFile &file, const ToolPlaces &places) {
   std::string error;
   runtime::Plugin plugin;
   if (!plugin.load(places.plugin, error)) {
     diagnose(error);
-    return 1;
+    return false;
   }
   int fd = open_regular_file(file.path, error);
   if (fd < 0) {
     diagnose("--list " + file.shown + ": " + error);
-    return 1;
+    return false;
   }
   bool read = list_quotes(fd, plugin, {places.color, places.utf8}, stdout, error);
   close(fd);
   if (!read) diagnose("--list " + file.shown + ": " + error);
+  return read;
+}
+
+// Several files are each headed by their name and numbered from 0, as --pick
+// with that one --file counts.
+int list(const Options &options, const ToolPlaces &places) {
+  std::vector<QuoteFile> files = quote_files_of(options, places);
+  bool read = true;
+  for (const QuoteFile &file : files) {
+    if (files.size() > 1) std::printf("=== %s ===\n", file.shown.c_str());
+    read = list_one(file, places) && read;
+  }
   return written("--list") && read ? 0 : 1;
 }
 
