@@ -111,8 +111,15 @@ int main(int argc, char **argv) {
   if (!door::parse_options(std::vector<std::string>(argv + (argc > 0), argv + argc), options,
                            error))
     return fail(error + " (see --help)", 2);
-  if (options.action == door::Action::Help) return print(door::usage(door::program_name()));
-  if (options.action == door::Action::Version) return print("quote-door " QUOTE_DOOR_VERSION "\n");
+  switch (options.action) {
+    case door::Action::Help:
+      return print(door::usage(door::program_name()));
+    case door::Action::Version:
+      return print("quote-door " QUOTE_DOOR_VERSION "\n");
+    case door::Action::Run:
+    case door::Action::Tool:
+      break;
+  }
 
   door::Line line;
   door::DropFile drop;
@@ -150,8 +157,13 @@ int main(int argc, char **argv) {
   // The sysop's tools read the quote file and end; --list runs the module itself.
   std::string module = options.plugin.empty() ? door::bundled_plugin(folder) : options.plugin;
   bool color = wants_color(options.color, line, drop.ansi);
-  if (door::is_tool(options.action))
-    return door::run_tool(options, {home, home_shown, module, color, utf8.get()});
+  if (options.action == door::Action::Tool) {
+    std::vector<std::string> files = options.operands;
+    if (files.empty())
+      for (const door::QuoteSource &source : options.files) files.push_back(source.path);
+    return door::run_tool(
+        {options.tool, files, options.fortune, home, home_shown, module, color, utf8.get()});
+  }
 
   // The host outlives the module, whose terminate hook may still call it.
   door::Connection connection(line);

@@ -161,7 +161,7 @@ std::vector<std::string> quote_file_folders(const Options &options, const std::s
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash + (slash == 0));
   };
   std::vector<std::string> folders;
-  bool tool = options.action == Action::Check || options.action == Action::List;
+  bool tool = options.action == Action::Tool && options.tool != Tool::FromFortune;
   if (tool)
     for (const std::string &file : options.operands) folders.push_back(folder_of(file));
   for (const QuoteSource &source : options.files) folders.push_back(folder_of(source.path));

@@ -110,7 +110,7 @@ std::string one_quote_file(const quote_reading::Quote &quote) {
 }  // namespace
 
 bool list_quotes(int fd, runtime::Plugin &plugin, const ListLook &look, std::FILE *out,
-                 std::string &error) {
+                 size_t &listed, std::string &error) {
   ListHost host;
   host.look = look;
   runtime::install_runtime_services(host.table);
@@ -147,6 +147,7 @@ bool list_quotes(int fd, runtime::Plugin &plugin, const ListLook &look, std::FIL
     return false;
   }
   if (quotes.finish()) show(quotes.quote());
+  listed = quotes.count();
   plugin.unload();  // its terminate hook still finds this host
   return true;
 }

@@ -85,7 +85,7 @@ TEST_F(SeveralFilesTest, BadListsAreBadOptions) {
       {{"--file", "0%:a.txt"},
        "invalid value '0%:a.txt' for '--file': a percentage from 1 to 100, not 0%"},
       {{"--pick", "1", "--file", "a.txt", "--file", "b.txt"},
-       "--pick numbers the quotes of one file, and 2 are given with --file"},
+       "--pick numbers the quotes of one file, and 2 quote files are given"},
   };
   for (const Row &row : rows) {
     Finished end = door_in(dir, row.args);
