@@ -22,7 +22,7 @@
 #include "door/door_host.h"
 #include "door/locate.h"
 #include "door/options.h"
-#include "door/sysop_services.h"
+#include "door/quote_file_watch.h"
 #include "runtime/plugin_loader.h"
 #include "sysop_tools/tools.h"
 
@@ -168,14 +168,20 @@ int main(int argc, char **argv) {
   // The host outlives the module, whose terminate hook may still call it.
   door::Connection connection(line);
   door::Screen screen(connection, color, utf8.get());
-  door::DoorHost host(screen, connection, options.pick);
+  std::string none_left;
+  std::string file = door::choose_quote_file(options.files, none_left);
+  door::DoorHost host(screen, connection,
+                      {.pick = options.pick,
+                       .no_wait = options.no_wait,
+                       .home = home,
+                       .home_shown = home_shown,
+                       .file = file,
+                       .none_left = none_left,
+                       .log = options.log,
+                       .node = drop.node,
+                       .user = drop.user});
   host.drives['C' - 'A'] = home;
-  host.log = options.log;
-  host.node = drop.node;
-  host.user = drop.user;
-  // For the sysop: --file, --no-wait, a sound seed, and why no quote showed.
-  door::install_sysop_services(host, options, home, home_shown);
-  door::explain_before_run(options);
+  door::explain_before_run(options.operands, !options.files.empty());
   runtime::Plugin plugin;
   if (!plugin.load(module, error)) return fail(error, 1);
 
@@ -186,11 +192,12 @@ int main(int argc, char **argv) {
   plugin.bind(host.table, static_cast<runtime::Runtime *>(&host), HomeDrive);
 
   std::vector<const char *> arguments = {argc > 0 ? argv[0] : "quote-door"};
-  std::vector<std::string> operands = door::plugin_operands(options);
+  std::vector<std::string> operands =
+      door::plugin_operands(options.operands, !options.files.empty());
   for (const std::string &operand : operands) arguments.push_back(operand.c_str());
   arguments.push_back(nullptr);
   int result = plugin.enter(static_cast<int16_t>(arguments.size() - 1), arguments.data());
-  door::explain_after_run(host, options);
+  door::explain_after_run(host, options.operands);
   plugin.unload();
   screen.finish();
   // An exit status holds 0 to 255; anything else would wrap, perhaps to 0.

@@ -12,6 +12,8 @@
 
 namespace door {
 
+struct Options;
+
 // A quote file of --file or "file =": "PATH", or "N%:PATH" for a file that
 // takes N percent of the draws (a path that itself starts so is written
 // "./N%:PATH").
@@ -58,6 +60,18 @@ struct QuoteDraw {
 // Counts the quotes of every source. A file that cannot be read, holds no
 // quote, or is the same file as one named before is left out, with a note.
 QuoteDraw count_for_draw(const std::vector<QuoteSource> &sources);
+
+// The file a run hands the plug-in: one --file as it is; of several, one
+// drawn by its share after every file is counted, each file left out said on
+// standard error. Empty, with the reason in none_left, when no file of
+// several holds a quote.
+std::string choose_quote_file(const std::vector<QuoteSource> &files, std::string &none_left);
+
+// Every folder whose quote files a run with these options may read, for a
+// sandbox to allow: the folder of each FILE of --check and --list, else of
+// each --file; else the folder of the plug-in's PATH, of which drive C:
+// stands for home; else home.
+std::vector<std::string> quote_file_folders(const Options &options, const std::string &home);
 
 }  // namespace door
 
