@@ -18,6 +18,7 @@
 #include "bbs_files/drop_file.h"
 #include "caller_line/terminal.h"
 #include "common/diagnostics.h"
+#include "common/home_drive.h"
 #include "common/long_path.h"
 #include "door/door_host.h"
 #include "door/locate.h"
@@ -30,9 +31,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The folder the plug-in sees as drive C:, so that its 79-character paths
-// reach the quotes from a folder of any depth.
-constexpr char HomeDrive[] = "C:\\";
 // A door's run ends by then unless the caller's time left is shorter.
 constexpr int DoorTimeout = 300;
 // The key wait and the output end at the deadline by themselves; whatever
@@ -180,7 +178,7 @@ int main(int argc, char **argv) {
                        .log = options.log,
                        .node = drop.node,
                        .user = drop.user});
-  host.drives['C' - 'A'] = home;
+  host.drives[door::HomeDriveIndex] = home;
   door::explain_before_run(options.operands, !options.files.empty());
   runtime::Plugin plugin;
   if (!plugin.load(module, error)) return fail(error, 1);
@@ -189,7 +187,7 @@ int main(int argc, char **argv) {
   signal(SIGPIPE, SIG_IGN);
   if (line.door) door::end_quietly_on_hangup();
   if (line.deadline) door::end_run_at(*line.deadline + Backstop);
-  plugin.bind(host.table, static_cast<runtime::Runtime *>(&host), HomeDrive);
+  plugin.bind(host.table, static_cast<runtime::Runtime *>(&host), door::HomeDrive);
 
   std::vector<const char *> arguments = {argc > 0 ? argv[0] : "quote-door"};
   std::vector<std::string> operands =

@@ -8,17 +8,17 @@
 
 #include "common/diagnostics.h"
 #include "common/file_access.h"
+#include "common/home_drive.h"
 #include "door/door_host.h"
 #include "door/quote_files.h"
+#include "host/contract_values.h"
 #include "host/service_types.h"
 
 namespace door {
 
 namespace {
 
-constexpr size_t PathLimit = 79;  // the longest path the plug-in takes
-constexpr char HomePrefix[] = "C:\\";
-constexpr char DefaultLabel[] = "ORVA";
+constexpr size_t PathLimit = PathSize - 1;  // the longest path the plug-in takes
 
 DoorHost &self(void *host) { return runtime::host_of<DoorHost>(host); }
 
@@ -26,7 +26,7 @@ DoorHost &self(void *host) { return runtime::host_of<DoorHost>(host); }
 // the home's own name, anything else as the plug-in gave it.
 std::string shown_name(const DoorSettings &settings, const std::string &path,
                        const std::string &resolved) {
-  if (path.starts_with(HomePrefix) && resolved.starts_with(settings.home + "/"))
+  if (path.starts_with(HomeDrive) && resolved.starts_with(settings.home + "/"))
     return in_folder(settings.home_shown, std::string_view(resolved).substr(settings.home.size()));
   return path;
 }
@@ -68,9 +68,9 @@ host_file *watched_open(void *host, const char *path, const char *mode) {
     if (!file) reason = why_unreadable(system_path);
   }
   if (!file) {
-    bool home_file = std::string_view(path).starts_with(HomePrefix);
+    bool home_file = std::string_view(path).starts_with(HomeDrive);
     if (home_file && reason == "not found")
-      say_nothing_shown("no " + std::string(path + sizeof HomePrefix - 1) +
+      say_nothing_shown("no " + std::string(path + sizeof HomeDrive - 1) +
                         ", in any case, in the folder " + settings.home_shown);
     else
       say_nothing_shown(shown + ": " + (reason.empty() ? "cannot be opened" : reason));

@@ -14,6 +14,7 @@
 
 #include "common/diagnostics.h"
 #include "common/file_access.h"
+#include "common/home_drive.h"
 #include "door/options.h"
 #include "runtime/dos_path.h"
 #include "runtime/runtime.h"
@@ -179,7 +180,7 @@ std::vector<std::string> quote_file_folders(const Options &options, const std::s
   if (!folders.empty()) return folders;
   if (!tool && options.operands.size() == 2) {
     runtime::DriveMap drives;
-    drives['C' - 'A'] = home;
+    drives[HomeDriveIndex] = home;
     return {folder_of(runtime::resolve_dos_path(options.operands[1], drives))};
   }
   return {home};

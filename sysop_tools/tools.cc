@@ -14,6 +14,8 @@
 
 #include "common/diagnostics.h"
 #include "common/file_access.h"
+#include "common/home_drive.h"
+#include "host/contract_values.h"
 #include "runtime/dos_path.h"
 #include "runtime/plugin_loader.h"
 #include "sysop_tools/check.h"
@@ -23,8 +25,6 @@
 namespace door {
 
 namespace {
-
-constexpr char QuoteFileName[] = "QUOTES.DAT";
 
 struct QuoteFile {
   std::string path;   // as this system opens it
@@ -38,10 +38,10 @@ std::vector<QuoteFile> quote_files_of(const ToolRun &run) {
   for (const std::string &file : run.files) files.push_back({file, file});
   if (!files.empty()) return files;
   runtime::DriveMap drives;
-  drives['C' - 'A'] = run.home;
+  drives[HomeDriveIndex] = run.home;
   std::vector<runtime::CaseClash> clashes;
   std::string path =
-      runtime::resolve_dos_path(std::string("C:\\") + QuoteFileName, drives, &clashes);
+      runtime::resolve_dos_path(std::string(HomeDrive) + DefaultFileName, drives, &clashes);
   std::string shown = in_folder(run.home_shown, std::string_view(path).substr(run.home.size()));
   for (const runtime::CaseClash &clash : clashes) diagnose(shown + ": " + case_clash(clash));
   return {{path, shown}};
