@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// What quote-door adds to its host for the sysop: --file and --no-wait, a
-// generator seeded soundly, and a line on standard error that says why a
+// The door host's file services: --file's quote file served under a short
+// name, and a watch over the quote file that says on standard error why a
 // caller saw no quote.
-#ifndef DOOR_SYSOP_SERVICES_H
-#define DOOR_SYSOP_SERVICES_H
+#ifndef DOOR_QUOTE_FILE_WATCH_H
+#define DOOR_QUOTE_FILE_WATCH_H
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,17 +16,13 @@
 namespace door {
 
 struct DoorHost;
-struct Options;
 
 // The path the plug-in is given for --file FILE: the host serves FILE under
 // it, so that a path of any length and any bytes reaches the plug-in whole.
 inline constexpr char FileAlias[] = "F:\\FILE";
 
-// What the watch over the plug-in's quote file knows and has seen.
+// What the plug-in has done with its quote file.
 struct QuoteFileWatch {
-  std::string home_folder;         // what the plug-in's drive C: stands for
-  std::string home_shown;          // that folder as the sysop named it
-  std::string file;                // --file FILE, or empty
   bool opened = false;             // the plug-in asked to open a file
   host_file *unrewound = nullptr;  // the file it holds and has read only once
   std::string unrewound_path;      // that file, as this system names it
@@ -38,31 +35,30 @@ struct QuoteFileWatch {
   // Next_random gave value: when the plug-in has just counted its file's
   // quotes, it picks value modulo their count.
   void drawn(int32_t value) {
-    long long count = static_cast<long long>(counter.count());
+    auto count = static_cast<long long>(counter.count());
     if (!unrewound || count == 0) return;
     quote = value % count;
     if (*quote < 0) *quote += count;
   }
 };
 
-// Installs, over the host's services, the watched file services, the sound
-// seed and, with --no-wait, a key wait that returns at once. Home is the
-// folder drive C: stands for, home_shown the sysop's name for it.
-void install_sysop_services(DoorHost &host, const Options &options, const std::string &home,
-                            const std::string &home_shown);
-
-// Writes the run's line to the log, with the quote shown, unless it was
-// written; a failure is said on standard error.
-void log_run(DoorHost &host);
+// The door host's open_file, close_file and rewind_file: the runtime's, with
+// FileAlias served and the watch kept. Host is a DoorHost.
+host_file *watched_open(void *host, const char *path, const char *mode);
+void watched_close(void *host, host_file *file);
+void watched_rewind(void *host, host_file *file);
+// With a log: the runtime's read_line, with the quotes counted as the plug-in
+// reads its file before it draws.
+char *counted_read_line(void *host, char *buffer, int size, host_file *file);
 
 // The plug-in's operands: LABEL and PATH as given, or with --file the LABEL
 // (default ORVA) and FileAlias.
-std::vector<std::string> plugin_operands(const Options &options);
+std::vector<std::string> plugin_operands(const std::vector<std::string> &operands, bool file_given);
 
 // Before the run: a lone LABEL that names a file was most likely meant as the
 // quote file. After it: a path that the plug-in refused without opening it.
-void explain_before_run(const Options &options);
-void explain_after_run(const DoorHost &host, const Options &options);
+void explain_before_run(const std::vector<std::string> &operands, bool file_given);
+void explain_after_run(const DoorHost &host, const std::vector<std::string> &operands);
 
 }  // namespace door
 
