@@ -14,12 +14,14 @@
 #include <string_view>
 #include <vector>
 
+#include "host/contract_values.h"
+
 namespace quote_reading {
 
 // One read_line of the plug-in gives at most this many bytes of a line.
-constexpr size_t PieceLimit = 299;
+constexpr size_t PieceLimit = LineBufferSize - 1;
 // The quote buffer, its terminating NUL included.
-constexpr size_t QuoteRoom = 1200;
+constexpr size_t QuoteRoom = QuoteBufferSize;
 // What the plug-in marks the attribution with.
 constexpr std::string_view AttributionMarker = " -- ";
 
@@ -84,6 +86,24 @@ struct Quote {
   size_t last_line = 0;
   std::string text;  // what the plug-in leaves in its quote buffer
   std::vector<QuoteLine> lines;
+};
+
+// Counts the quotes piece by piece as the plug-in does, keeping none.
+class QuoteCounter {
+ public:
+  void take(LineKind kind) {
+    if (kind == LineKind::Separator) {
+      ended_ += in_quote_;
+      in_quote_ = false;
+    } else if (kind == LineKind::Text) {
+      in_quote_ = true;
+    }
+  }
+  size_t count() const { return ended_ + in_quote_; }
+
+ private:
+  size_t ended_ = 0;
+  bool in_quote_ = false;
 };
 
 // Follows the quotes piece by piece, as the plug-in counts and joins them.
