@@ -15,7 +15,7 @@ bool under_emulator() { return true; }
 bool under_emulator() { return false; }
 #endif
 
-int time_factor() { return under_emulator() ? 4 : 1; }
+int time_factor() { return under_emulator() ? 5 : 1; }
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "quote-test-XXXXXX").string();
