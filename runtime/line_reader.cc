@@ -243,13 +243,23 @@ bool refill(host_file &file) {
   return got > 0;
 }
 
+// The compilers would otherwise drop read_any_line's unused first parameter,
+// or make a copy of it without, and read_line would have to move its
+// arguments before the jump. GCC is told not to copy it; clang keeps the
+// parameters of a function that is marked as used from elsewhere.
+#if __has_cpp_attribute(gnu::noclone)
+#define KEEP_PARAMETERS gnu::noclone
+#else
+#define KEEP_PARAMETERS gnu::used
+#endif
+
 // read_line for any line: one whose line feed is not listed yet, one that the
 // buffer holds only in part, or one that is long. Kept out of read_line, whose
 // quick way then needs no registers saved.
 // Its first four parameters are read_line's, so that read_line's quick way
 // hands over to it with a jump and no moves.
-[[gnu::noinline, gnu::noclone]] char *read_any_line(void *, char *buffer, int size,
-                                                    host_file *handle, ListFeeds list_feeds) {
+[[gnu::noinline, KEEP_PARAMETERS]] char *read_any_line(void *, char *buffer, int size,
+                                                       host_file *handle, ListFeeds list_feeds) {
   host_file &file = *handle;
   if (size < 2) return nullptr;
   size_t room = static_cast<size_t>(size) - 1;
