@@ -156,39 +156,48 @@ int main(int argc, char **argv) {
   std::string module = options.plugin.empty() ? door::bundled_plugin(folder) : options.plugin;
   bool color = wants_color(options.color, line, drop.ansi);
   if (options.action == door::Action::Tool) {
-    std::string file = options.operands.empty() ? options.file : options.operands[0];
+    std::vector<std::string> files = options.operands;
+    if (files.empty())
+      for (const door::QuoteSource &source : options.files) files.push_back(source.path);
     return door::run_tool(
-        {options.tool, file, options.fortune, home, home_shown, module, color, utf8.get()});
+        {options.tool, files, options.fortune, home, home_shown, module, color, utf8.get()});
   }
 
   // The host outlives the module, whose terminate hook may still call it.
   door::Connection connection(line);
   door::Screen screen(connection, color, utf8.get());
+  std::string none_left;
+  std::string file = door::choose_quote_file(options.files, none_left);
   door::DoorHost host(screen, connection,
                       {.pick = options.pick,
                        .no_wait = options.no_wait,
                        .home = home,
                        .home_shown = home_shown,
-                       .file = options.file,
+                       .file = file,
+                       .none_left = none_left,
                        .log = options.log,
                        .node = drop.node,
                        .user = drop.user});
   host.drives[door::HomeDriveIndex] = home;
-  door::explain_before_run(options.operands, options.file);
+  door::explain_before_run(options.operands, !options.files.empty());
   runtime::Plugin plugin;
   if (!plugin.load(module, error)) return fail(error, 1);
 
   // A caller who hangs up ends the output, not the program.
   signal(SIGPIPE, SIG_IGN);
+  // A run cut before its key wait still logs its line.
+  door::before_quiet_end(door::RunLog::write_pending);
   if (line.door) door::end_quietly_on_hangup();
   if (line.deadline) door::end_run_at(*line.deadline + Backstop);
   plugin.bind(host.table, static_cast<runtime::Runtime *>(&host), door::HomeDrive);
 
   std::vector<const char *> arguments = {argc > 0 ? argv[0] : "quote-door"};
-  std::vector<std::string> operands = door::plugin_operands(options.operands, options.file);
+  std::vector<std::string> operands =
+      door::plugin_operands(options.operands, !options.files.empty());
   for (const std::string &operand : operands) arguments.push_back(operand.c_str());
   arguments.push_back(nullptr);
   int result = plugin.enter(static_cast<int16_t>(arguments.size() - 1), arguments.data());
+  host.write_log();  // for a module that never waits for the key
   door::explain_after_run(host, options.operands);
   plugin.unload();
   screen.finish();

@@ -10,9 +10,9 @@
 #include "common/file_access.h"
 #include "common/home_drive.h"
 #include "door/door_host.h"
+#include "door/quote_files.h"
 #include "host/contract_values.h"
 #include "host/service_types.h"
-#include "sysop_tools/quote_reading.h"
 
 namespace door {
 
@@ -21,15 +21,6 @@ namespace {
 constexpr size_t PathLimit = PathSize - 1;  // the longest path the plug-in takes
 
 DoorHost &self(void *host) { return runtime::host_of<DoorHost>(host); }
-
-size_t count_quotes(int fd) {
-  quote_reading::PieceReader reader(fd);
-  quote_reading::QuoteAssembler quotes;
-  quote_reading::Piece piece;
-  while (reader.next(piece)) quotes.take(piece);
-  quotes.finish();
-  return quotes.count();
-}
 
 // How the sysop names the file the plug-in asked for: a file of the home by
 // the home's own name, anything else as the plug-in gave it.
@@ -53,6 +44,10 @@ host_file *watched_open(void *host, const char *path, const char *mode) {
   std::string system_path;
   std::string shown;
   host_file *file = nullptr;
+  if (!settings.none_left.empty() && std::string_view(path) == FileAlias) {
+    say_nothing_shown(settings.none_left);
+    return nullptr;
+  }
   if (!settings.file.empty() && std::string_view(path) == FileAlias) {
     // Opened here, however long, and handed to the runtime under a short name.
     shown = settings.file;
@@ -72,6 +67,7 @@ host_file *watched_open(void *host, const char *path, const char *mode) {
     file = runtime::open_file(host, path, mode);
     if (!file) reason = why_unreadable(system_path);
   }
+  door.log.opened(shown);
   if (!file) {
     bool home_file = std::string_view(path).starts_with(HomeDrive);
     if (home_file && reason == "not found")
@@ -84,12 +80,22 @@ host_file *watched_open(void *host, const char *path, const char *mode) {
   watch.unrewound = file;
   watch.unrewound_path = system_path;
   watch.unrewound_shown = shown;
+  watch.counter = {};
+  watch.quote.reset();
   return file;
 }
 
 void watched_rewind(void *host, host_file *file) {
   if (self(host).watch.unrewound == file) self(host).watch.unrewound = nullptr;
   runtime::rewind_file(host, file);
+}
+
+char *counted_read_line(void *host, char *buffer, int size, host_file *file) {
+  char *line = runtime::read_line(host, buffer, size, file);
+  QuoteFileWatch &watch = self(host).watch;
+  if (line && watch.unrewound == file)
+    watch.counter.take(quote_reading::kind_of(quote_reading::text_of(line)));
+  return line;
 }
 
 // The plug-in reads a file again only when it holds a quote; one closed after
@@ -102,18 +108,20 @@ void watched_close(void *host, host_file *file) {
   std::string reason;
   int fd = open_regular_file(watch.unrewound_path, reason);
   if (fd < 0) return;
-  if (count_quotes(fd) == 0) say_nothing_shown(watch.unrewound_shown + ": no quote in it");
+  int read_error = 0;
+  if (count_quotes(fd, read_error) == 0 && read_error == 0)
+    say_nothing_shown(watch.unrewound_shown + ": no quote in it");
   close(fd);
 }
 
 std::vector<std::string> plugin_operands(const std::vector<std::string> &operands,
-                                         const std::string &file) {
-  if (file.empty()) return operands;
+                                         bool file_given) {
+  if (!file_given) return operands;
   return {operands.empty() ? DefaultLabel : operands[0], FileAlias};
 }
 
-void explain_before_run(const std::vector<std::string> &operands, const std::string &file) {
-  if (operands.size() != 1 || !file.empty()) return;
+void explain_before_run(const std::vector<std::string> &operands, bool file_given) {
+  if (operands.size() != 1 || file_given) return;
   const std::string &label = operands[0];
   struct stat info;
   if (stat(label.c_str(), &info) == 0 && S_ISREG(info.st_mode))
@@ -122,7 +130,9 @@ void explain_before_run(const std::vector<std::string> &operands, const std::str
 }
 
 void explain_after_run(const DoorHost &host, const std::vector<std::string> &operands) {
-  if (host.watch.opened || operands.size() < 2 || !host.settings.file.empty()) return;
+  if (host.watch.opened || operands.size() < 2 || !host.settings.file.empty() ||
+      !host.settings.none_left.empty())
+    return;
   if (operands[1].size() > PathLimit)
     say_nothing_shown(operands[1].substr(0, 40) + "...: a path over " + std::to_string(PathLimit) +
                       " characters, which the plug-in refuses; --file takes any length");

@@ -4,11 +4,13 @@
 #ifndef TESTS_PROGRAM_H
 #define TESTS_PROGRAM_H
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -29,6 +31,9 @@ struct Launch {
   std::string cwd = {};
   bool nonblocking_input = false;  // standard input's file has O_NONBLOCK set
   std::chrono::milliseconds limit{10000};
+  // Resource limits set in the child before it runs the program: RLIMIT_FSIZE
+  // and RLIMIT_AS, with the value as both soft and hard limit.
+  std::vector<std::pair<int, rlim_t>> rlimits = {};
 };
 
 // Runs a program with pipes for its standard streams and waits for it; one
