@@ -79,6 +79,10 @@ void reap(pid_t child, Clock::time_point deadline, Finished &finished) {
 }  // namespace
 
 bool can_run_without_proc(std::string &why) {
+#ifdef QUOTE_SANITIZE
+  why = "the sanitizers read /proc when the program ends";
+  return false;
+#endif
   pid_t child = fork();
   if (child < 0) {
     why = std::string("cannot fork: ") + std::strerror(errno);
