@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "caller_line/key_reader.h"
+#include "caller_line/output.h"
 #include "caller_line/telnet.h"
 
 namespace door {
@@ -31,7 +32,7 @@ struct Line {
   std::optional<Clock::time_point> deadline;
 };
 
-class Connection {
+class Connection : public Output {
  public:
   // Serving telnet, asks the client for character mode at once.
   explicit Connection(const Line &line);
@@ -39,7 +40,7 @@ class Connection {
   // Sends bytes to the caller, LF as CR LF when the line asks for it. Sends
   // nothing once the caller is gone, and gives up when the deadline passes
   // before the caller takes them.
-  void send(std::string_view bytes);
+  void send(std::string_view bytes) override;
   // Drops what the caller typed before now: on a BBS, the Enter that chose
   // the door is not the key that ends it.
   void drop_typeahead();

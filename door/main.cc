@@ -22,7 +22,7 @@
 #include "door/door_host.h"
 #include "door/locate.h"
 #include "door/options.h"
-#include "door/sysop_services.h"
+#include "door/quote_file_watch.h"
 #include "runtime/plugin_loader.h"
 #include "sysop_tools/tools.h"
 
@@ -125,8 +125,15 @@ int main(int argc, char **argv) {
   if (!door::parse_options(std::vector<std::string>(argv + (argc > 0), argv + argc), options,
                            error))
     return fail(error + " (see --help)", 2);
-  if (options.action == door::Action::Help) return print(door::usage(door::program_name()));
-  if (options.action == door::Action::Version) return print("quote-door " QUOTE_DOOR_VERSION "\n");
+  switch (options.action) {
+    case door::Action::Help:
+      return print(door::usage(door::program_name()));
+    case door::Action::Version:
+      return print("quote-door " QUOTE_DOOR_VERSION "\n");
+    case door::Action::Run:
+    case door::Action::Tool:
+      break;
+  }
 
   door::Line line;
   door::DropFile drop;
@@ -174,20 +181,26 @@ int main(int argc, char **argv) {
   // The sysop's tools read the quote file and end; --list runs the module itself.
   std::string module = options.plugin.empty() ? door::bundled_plugin(folder) : options.plugin;
   bool color = wants_color(options.color, line, drop.ansi);
-  if (door::is_tool(options.action))
-    return door::run_tool(options, {home, home_shown, module, color, utf8.get()});
+  if (options.action == door::Action::Tool) {
+    std::string file = options.operands.empty() ? options.file : options.operands[0];
+    return door::run_tool(
+        {options.tool, file, options.fortune, home, home_shown, module, color, utf8.get()});
+  }
 
   // The host outlives the module, whose terminate hook may still call it.
   door::Connection connection(line);
   door::Screen screen(connection, color, utf8.get());
-  door::DoorHost host(screen, connection, options.pick);
+  door::DoorHost host(screen, connection,
+                      {.pick = options.pick,
+                       .no_wait = options.no_wait,
+                       .home = home,
+                       .home_shown = home_shown,
+                       .file = options.file,
+                       .log = options.log,
+                       .node = drop.node,
+                       .user = drop.user});
   host.drives['C' - 'A'] = home;
-  host.log = options.log;
-  host.node = drop.node;
-  host.user = drop.user;
-  // For the sysop: --file, --no-wait, a sound seed, and why no quote showed.
-  door::install_sysop_services(host, options, home, home_shown);
-  door::explain_before_run(options);
+  door::explain_before_run(options.operands, options.file);
   runtime::Plugin plugin;
   if (!plugin.load(module, error)) return fail(error, 1);
 
@@ -198,11 +211,11 @@ int main(int argc, char **argv) {
   plugin.bind(host.table, static_cast<runtime::Runtime *>(&host), HomeDrive);
 
   std::vector<const char *> arguments = {argc > 0 ? argv[0] : "quote-door"};
-  std::vector<std::string> operands = door::plugin_operands(options);
+  std::vector<std::string> operands = door::plugin_operands(options.operands, options.file);
   for (const std::string &operand : operands) arguments.push_back(operand.c_str());
   arguments.push_back(nullptr);
   int result = plugin.enter(static_cast<int16_t>(arguments.size() - 1), arguments.data());
-  door::explain_after_run(host, options);
+  door::explain_after_run(host, options.operands);
   plugin.unload();
   screen.finish();
   // An exit status holds 0 to 255; anything else would wrap, perhaps to 0.

@@ -30,18 +30,16 @@ struct QuoteFile {
   std::string shown;  // as the sysop names it
 };
 
-// FILE, --file, or the QUOTES.DAT of the home that the plug-in would read,
+// FILE or --file, or the QUOTES.DAT of the home that the plug-in would read,
 // found without regard to case as it finds it.
-QuoteFile quote_file_of(const Options &options, const ToolPlaces &places) {
-  if (!options.operands.empty()) return {options.operands[0], options.operands[0]};
-  if (!options.file.empty()) return {options.file, options.file};
+QuoteFile quote_file_of(const ToolRun &run) {
+  if (!run.file.empty()) return {run.file, run.file};
   runtime::DriveMap drives;
-  drives['C' - 'A'] = places.home;
+  drives['C' - 'A'] = run.home;
   std::vector<runtime::CaseClash> clashes;
   std::string path =
       runtime::resolve_dos_path(std::string("C:\\") + QuoteFileName, drives, &clashes);
-  std::string shown =
-      in_folder(places.home_shown, std::string_view(path).substr(places.home.size()));
+  std::string shown = in_folder(run.home_shown, std::string_view(path).substr(run.home.size()));
   for (const runtime::CaseClash &clash : clashes) diagnose(shown + ": " + case_clash(clash));
   return {path, shown};
 }
@@ -54,8 +52,8 @@ bool written(const char *tool) {
   return false;
 }
 
-int check(const Options &options, const ToolPlaces &places) {
-  QuoteFile file = quote_file_of(options, places);
+int check(const ToolRun &run) {
+  QuoteFile file = quote_file_of(run);
   std::string reason;
   int fd = open_regular_file(file.path, reason);
   if (fd < 0) {
@@ -68,11 +66,11 @@ int check(const Options &options, const ToolPlaces &places) {
   return written("--check") ? status : CheckFailed;
 }
 
-int list(const Options &options, const ToolPlaces &places) {
-  QuoteFile file = quote_file_of(options, places);
+int list(const ToolRun &run) {
+  QuoteFile file = quote_file_of(run);
   std::string error;
   runtime::Plugin plugin;
-  if (!plugin.load(places.plugin, error)) {
+  if (!plugin.load(run.plugin, error)) {
     diagnose(error);
     return 1;
   }
@@ -81,10 +79,14 @@ int list(const Options &options, const ToolPlaces &places) {
     diagnose("--list " + file.shown + ": " + error);
     return 1;
   }
-  bool read = list_quotes(fd, plugin, {places.color, places.utf8}, stdout, error);
+  size_t listed = 0;
+  bool read = list_quotes(fd, plugin, {run.color, run.utf8}, stdout, listed, error);
   close(fd);
-  if (!read) diagnose("--list " + file.shown + ": " + error);
-  return written("--list") && read ? 0 : 1;
+  if (!read)
+    diagnose("--list " + file.shown + ": " + error);
+  else if (listed == 0)
+    diagnose("--list " + file.shown + ": no quote in it");
+  return written("--list") && read && listed > 0 ? 0 : 1;
 }
 
 bool read_all(const std::string &path, std::string &bytes, std::string &reason) {
@@ -102,16 +104,16 @@ bool read_all(const std::string &path, std::string &bytes, std::string &reason) 
   return got == 0;
 }
 
-int from_fortune(const Options &options) {
+int from_fortune(const ToolRun &run) {
   std::string bytes;
   std::string reason;
-  if (!read_all(options.fortune, bytes, reason)) {
-    diagnose("--from-fortune " + options.fortune + ": " + reason);
+  if (!read_all(run.fortune, bytes, reason)) {
+    diagnose("--from-fortune " + run.fortune + ": " + reason);
     return 1;
   }
-  FortuneReport report = convert_fortunes(bytes, options.fortune, stdout, stderr);
+  FortuneReport report = convert_fortunes(bytes, run.fortune, stdout, stderr);
   std::string summary =
-      options.fortune + ": " + std::to_string(report.entries) + " entries written as quotes";
+      run.fortune + ": " + std::to_string(report.entries) + " entries written as quotes";
   if (report.skipped > 0) summary += ", " + std::to_string(report.skipped) + " without words left";
   summary += "; " + std::to_string(report.notes) + (report.notes == 1 ? " note" : " notes");
   if (report.non_ascii > 0)
@@ -124,19 +126,16 @@ int from_fortune(const Options &options) {
 
 }  // namespace
 
-bool is_tool(Action action) {
-  return action == Action::Check || action == Action::List || action == Action::FromFortune;
-}
-
-int run_tool(const Options &options, const ToolPlaces &places) {
-  switch (options.action) {
-    case Action::Check:
-      return check(options, places);
-    case Action::List:
-      return list(options, places);
-    default:
-      return from_fortune(options);
+int run_tool(const ToolRun &run) {
+  switch (run.tool) {
+    case Tool::Check:
+      return check(run);
+    case Tool::List:
+      return list(run);
+    case Tool::FromFortune:
+      return from_fortune(run);
   }
+  return 1;
 }
 
 }  // namespace door

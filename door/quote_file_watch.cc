@@ -1,18 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The services that quote-door installs for the sysop, and the diagnostics of
-// a run that showed no quote.
-#include "door/sysop_services.h"
+// --file's quote file served under a short name, and what a run says when it
+// showed no quote.
+#include "door/quote_file_watch.h"
 
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <chrono>
 
 #include "common/diagnostics.h"
 #include "common/file_access.h"
 #include "door/door_host.h"
-#include "door/options.h"
 #include "host/service_types.h"
 #include "sysop_tools/quote_reading.h"
 
@@ -26,26 +22,6 @@ constexpr char DefaultLabel[] = "ORVA";
 
 DoorHost &self(void *host) { return runtime::host_of<DoorHost>(host); }
 
-// The plug-in's 16-bit seed alone gives one of 65,536 sequences, the same for
-// every run in the same second. Mixed with 32 bits of the system's random
-// source (a clock in nanoseconds and the pid when it has none), runs started
-// together pick independently, and a file of up to 2^31 quotes has each of
-// them within reach. A seed_seq over more words would cost an eighth of a
-// run on a small file, for nothing a pick can show.
-void seed_soundly(void *host, uint16_t seed) {
-  uint32_t entropy = 0;
-  if (getrandom(&entropy, sizeof entropy, GRND_NONBLOCK) != sizeof entropy) {
-    auto now = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    entropy = static_cast<uint32_t>(now ^ (now >> 32)) ^ (static_cast<uint32_t>(getpid()) << 16);
-  }
-  self(host).generator.seed(entropy ^ (uint32_t{seed} * 0x9E3779B1u));
-}
-
-int no_key_wait(void *host) {
-  self(host).screen.flush();
-  return 0;
-}
-
 size_t count_quotes(int fd) {
   quote_reading::PieceReader reader(fd);
   quote_reading::QuoteAssembler quotes;
@@ -57,38 +33,41 @@ size_t count_quotes(int fd) {
 
 // How the sysop names the file the plug-in asked for: a file of the home by
 // the home's own name, anything else as the plug-in gave it.
-std::string shown_name(const QuoteFileWatch &watch, const std::string &path,
+std::string shown_name(const DoorSettings &settings, const std::string &path,
                        const std::string &resolved) {
-  if (path.starts_with(HomePrefix) && resolved.starts_with(watch.home_folder + "/"))
-    return in_folder(watch.home_shown, std::string_view(resolved).substr(watch.home_folder.size()));
+  if (path.starts_with(HomePrefix) && resolved.starts_with(settings.home + "/"))
+    return in_folder(settings.home_shown, std::string_view(resolved).substr(settings.home.size()));
   return path;
 }
 
 void say_nothing_shown(const std::string &what) { diagnose("no quote shown: " + what); }
 
+}  // namespace
+
 host_file *watched_open(void *host, const char *path, const char *mode) {
   DoorHost &door = self(host);
+  const DoorSettings &settings = door.settings;
   QuoteFileWatch &watch = door.watch;
   watch.opened = true;
   std::string reason;
   std::string system_path;
   std::string shown;
   host_file *file = nullptr;
-  if (!watch.file.empty() && std::string_view(path) == FileAlias) {
+  if (!settings.file.empty() && std::string_view(path) == FileAlias) {
     // Opened here, however long, and handed to the runtime under a short name.
-    shown = watch.file;
-    int fd = open_regular_file(watch.file, reason);
+    shown = settings.file;
+    int fd = open_regular_file(settings.file, reason);
     if (fd >= 0) {
       system_path = "/proc/self/fd/" + std::to_string(fd);
       file = runtime::open_file(host, system_path.c_str(), mode);
       if (!file) reason = why_unreadable(system_path);
       close(fd);
-      system_path = watch.file;
+      system_path = settings.file;
     }
   } else {
     std::vector<runtime::CaseClash> clashes;
     system_path = runtime::resolve_dos_path(path, door.drives, &clashes);
-    shown = shown_name(watch, path, system_path);
+    shown = shown_name(settings, path, system_path);
     for (const runtime::CaseClash &clash : clashes) diagnose(shown + ": " + case_clash(clash));
     file = runtime::open_file(host, path, mode);
     if (!file) reason = why_unreadable(system_path);
@@ -97,7 +76,7 @@ host_file *watched_open(void *host, const char *path, const char *mode) {
     bool home_file = std::string_view(path).starts_with(HomePrefix);
     if (home_file && reason == "not found")
       say_nothing_shown("no " + std::string(path + sizeof HomePrefix - 1) +
-                        ", in any case, in the folder " + watch.home_shown);
+                        ", in any case, in the folder " + settings.home_shown);
     else
       say_nothing_shown(shown + ": " + (reason.empty() ? "cannot be opened" : reason));
     return nullptr;
@@ -127,39 +106,25 @@ void watched_close(void *host, host_file *file) {
   close(fd);
 }
 
-}  // namespace
-
-void install_sysop_services(DoorHost &host, const Options &options, const std::string &home,
-                            const std::string &home_shown) {
-  host.watch.home_folder = home;
-  host.watch.home_shown = home_shown;
-  host.watch.file = options.file;
-  install<HOST_OPEN_FILE>(host.table, watched_open);
-  install<HOST_REWIND_FILE>(host.table, watched_rewind);
-  install<HOST_CLOSE_FILE>(host.table, watched_close);
-  install<HOST_SEED_RANDOM>(host.table, seed_soundly);
-  if (options.no_wait) install<HOST_WAIT_KEY>(host.table, no_key_wait);
+std::vector<std::string> plugin_operands(const std::vector<std::string> &operands,
+                                         const std::string &file) {
+  if (file.empty()) return operands;
+  return {operands.empty() ? DefaultLabel : operands[0], FileAlias};
 }
 
-std::vector<std::string> plugin_operands(const Options &options) {
-  if (options.file.empty()) return options.operands;
-  return {options.operands.empty() ? DefaultLabel : options.operands[0], FileAlias};
-}
-
-void explain_before_run(const Options &options) {
-  if (options.operands.size() != 1 || !options.file.empty()) return;
-  const std::string &label = options.operands[0];
+void explain_before_run(const std::vector<std::string> &operands, const std::string &file) {
+  if (operands.size() != 1 || !file.empty()) return;
+  const std::string &label = operands[0];
   struct stat info;
   if (stat(label.c_str(), &info) == 0 && S_ISREG(info.st_mode))
     diagnose(label + " is taken as the LABEL, not as the quote file: to read it, give --file " +
              label);
 }
 
-void explain_after_run(const DoorHost &host, const Options &options) {
-  if (host.watch.opened || options.operands.size() < 2 || !options.file.empty()) return;
-  if (options.operands[1].size() > PathLimit)
-    say_nothing_shown(options.operands[1].substr(0, 40) + "...: a path over " +
-                      std::to_string(PathLimit) +
+void explain_after_run(const DoorHost &host, const std::vector<std::string> &operands) {
+  if (host.watch.opened || operands.size() < 2 || !host.settings.file.empty()) return;
+  if (operands[1].size() > PathLimit)
+    say_nothing_shown(operands[1].substr(0, 40) + "...: a path over " + std::to_string(PathLimit) +
                       " characters, which the plug-in refuses; --file takes any length");
 }
 
