@@ -103,14 +103,15 @@ std::string home_folder(const door::Options &options, const std::string &home, i
 
 bool needs_bundled_module(const door::Options &options) {
   return options.plugin.empty() &&
-         (options.action == door::Action::Run || options.action == door::Action::List);
+         (options.action == door::Action::Run || options.tool == door::Tool::List);
 }
 
 // The tools that read a named file need no home.
 bool needs_bundled_home(const door::Options &options) {
+  if (!options.home.empty()) return false;
+  if (options.action == door::Action::Run) return true;
   bool named_file = !options.operands.empty() || !options.file.empty();
-  return options.home.empty() && options.action != door::Action::FromFortune &&
-         !(options.action == door::Action::Check && named_file);
+  return options.tool == door::Tool::List || (options.tool == door::Tool::Check && !named_file);
 }
 
 }  // namespace
