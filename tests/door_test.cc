@@ -257,7 +257,11 @@ TEST(DoorCommandLine, AHomeThatCannotBeOpenedSaysWhy) {
     EXPECT_EQ(run.err.find("--help") != std::string::npos, c.points_to_help) << run.err;
   }
   // The home is kept by its path, not by a descriptor held open, so one
-  // descriptor past the standard streams, for the module, is enough.
+  // descriptor past the standard streams, for the module, is enough; the
+  // sanitizers' checks need more of their own.
+#ifdef QUOTE_SANITIZE
+  GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
   Finished run = testing_support::run_program(
       {.args = {"/bin/sh", "-c", "ulimit -n 4 && exec \"$0\" --no-wait", Door},
        .input_from_dev_null = true});
