@@ -21,6 +21,7 @@ struct DoorSettings {
   std::string home;             // the folder that the plug-in's drive C: stands for
   std::string home_shown;       // that folder as the sysop named it
   std::string file;             // --file's quote file, served under FileAlias; or empty
+  std::string none_left;        // why no quote file of several was left to draw from
   // Where report_label appends a line, with the caller's node and user; no
   // log when empty.
   std::string log;

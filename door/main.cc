@@ -18,6 +18,7 @@
 #include "bbs_files/drop_file.h"
 #include "caller_line/terminal.h"
 #include "common/diagnostics.h"
+#include "common/home_drive.h"
 #include "common/long_path.h"
 #include "door/door_host.h"
 #include "door/locate.h"
@@ -30,9 +31,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The folder the plug-in sees as drive C:, so that its 79-character paths
-// reach the quotes from a folder of any depth.
-constexpr char HomeDrive[] = "C:\\";
 // A door's run ends by then unless the caller's time left is shorter.
 constexpr int DoorTimeout = 300;
 // The key wait and the output end at the deadline by themselves; whatever
@@ -183,25 +181,30 @@ int main(int argc, char **argv) {
   std::string module = options.plugin.empty() ? door::bundled_plugin(folder) : options.plugin;
   bool color = wants_color(options.color, line, drop.ansi);
   if (options.action == door::Action::Tool) {
-    std::string file = options.operands.empty() ? options.file : options.operands[0];
+    std::vector<std::string> files = options.operands;
+    if (files.empty())
+      for (const door::QuoteSource &source : options.files) files.push_back(source.path);
     return door::run_tool(
-        {options.tool, file, options.fortune, home, home_shown, module, color, utf8.get()});
+        {options.tool, files, options.fortune, home, home_shown, module, color, utf8.get()});
   }
 
   // The host outlives the module, whose terminate hook may still call it.
   door::Connection connection(line);
   door::Screen screen(connection, color, utf8.get());
+  std::string none_left;
+  std::string file = door::choose_quote_file(options.files, none_left);
   door::DoorHost host(screen, connection,
                       {.pick = options.pick,
                        .no_wait = options.no_wait,
                        .home = home,
                        .home_shown = home_shown,
-                       .file = options.file,
+                       .file = file,
+                       .none_left = none_left,
                        .log = options.log,
                        .node = drop.node,
                        .user = drop.user});
-  host.drives['C' - 'A'] = home;
-  door::explain_before_run(options.operands, options.file);
+  host.drives[door::HomeDriveIndex] = home;
+  door::explain_before_run(options.operands, !options.files.empty());
   runtime::Plugin plugin;
   if (!plugin.load(module, error)) return fail(error, 1);
 
@@ -209,10 +212,11 @@ int main(int argc, char **argv) {
   signal(SIGPIPE, SIG_IGN);
   if (line.door) door::end_quietly_on_hangup();
   if (line.deadline) door::end_run_at(*line.deadline + Backstop);
-  plugin.bind(host.table, static_cast<runtime::Runtime *>(&host), HomeDrive);
+  plugin.bind(host.table, static_cast<runtime::Runtime *>(&host), door::HomeDrive);
 
   std::vector<const char *> arguments = {argc > 0 ? argv[0] : "quote-door"};
-  std::vector<std::string> operands = door::plugin_operands(options.operands, options.file);
+  std::vector<std::string> operands =
+      door::plugin_operands(options.operands, !options.files.empty());
   for (const std::string &operand : operands) arguments.push_back(operand.c_str());
   arguments.push_back(nullptr);
   int result = plugin.enter(static_cast<int16_t>(arguments.size() - 1), arguments.data());

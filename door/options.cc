@@ -41,16 +41,19 @@ bool parse_number(const std::string &value, Number low, Number high, std::option
   return true;
 }
 
-// --check and --list read one FILE; --from-fortune none; --file stands for PATH.
+// --check and --list read FILEs; --from-fortune none; --file stands for PATH
+// and, given more than once, leaves no one file for --pick to number.
 bool sysop_operands_fit(const Options &options, std::string &error) {
   bool tool = options.action == Action::Tool;
-  if (tool && options.tool != Tool::FromFortune && options.operands.size() > 1)
-    error = std::string("too many arguments: ") +
-            (options.tool == Tool::Check ? "--check" : "--list") + " reads one FILE";
-  else if (tool && options.tool == Tool::FromFortune && !options.operands.empty())
+  if (tool && options.tool == Tool::FromFortune && !options.operands.empty())
     error = "too many arguments: --from-fortune reads only its FILE";
-  else if (!options.file.empty() && options.operands.size() > 1)
+  else if (!tool && !options.files.empty() && options.operands.size() > 1)
     error = "too many arguments: --file takes the place of PATH, so at most a LABEL";
+  else if (!tool && options.operands.size() > 2)
+    error = "too many arguments: at most a LABEL and a PATH";
+  else if (options.pick && options.files.size() > 1)
+    error = "--pick numbers the quotes of one file, and " + std::to_string(options.files.size()) +
+            " quote files are given";
   return error.empty();
 }
 
@@ -90,6 +93,17 @@ bool apply_option(const OptionRow &row, std::string_view named, bool negated,
       if (value->empty()) return bad_value();
       (options.*row.texts).push_back(*value);
       return true;
+    case Effect::QuoteFile: {
+      QuoteSource source;
+      std::string reason;
+      if (!parse_quote_source(*value, source, reason)) {
+        bad_value();
+        error += ": " + reason;
+        return false;
+      }
+      options.files.push_back(source);
+      return percentages_fit(options.files, error);
+    }
     case Effect::Color:
       if (!value) options.color = ColorMode::Always;
       return !value || parse_color(*value, options.color) || bad_value();
@@ -169,12 +183,7 @@ bool parse_options(const std::vector<std::string> &args, Options &options, std::
     }
     if (!apply_option(*row, name, negated, value ? &*value : nullptr, options, error)) return false;
   }
-  if (!sysop_operands_fit(options, error)) return false;
-  if (options.operands.size() > 2) {
-    error = "too many arguments: at most a LABEL and a PATH";
-    return false;
-  }
-  return true;
+  return sysop_operands_fit(options, error);
 }
 
 }  // namespace door

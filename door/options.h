@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "door/quote_files.h"
 #include "sysop_tools/tools.h"
 
 namespace door {
@@ -31,9 +32,9 @@ struct Options {
   bool crlf = false;                  // every LF as CR LF
   bool telnet = false;                // serve a telnet connection on the standard streams
   std::string log;                    // the file report_label appends to
-  std::vector<std::string> operands;  // LABEL and PATH, as given; FILE with --check or --list
-  // The sysop's: the quote file by any path, no key wait, a fortune file to convert.
-  std::string file;
+  std::vector<std::string> operands;  // LABEL and PATH, as given; FILEs with --check or --list
+  // The sysop's: quote files by any path, no key wait, a fortune file to convert.
+  std::vector<QuoteSource> files;
   bool no_wait = false;
   std::string fortune;
 };
@@ -48,9 +49,12 @@ enum class Operand {
 
 // What an option does with its value; each has its case in apply_option.
 enum class Effect {
-  Flag,     // sets flag; --no-NAME clears it when the row is negatable
-  Text,     // sets text to a value that is not empty; the last one given counts
-  Texts,    // adds a value that is not empty to texts: the option may be given many times
+  Flag,   // sets flag; --no-NAME clears it when the row is negatable
+  Text,   // sets text to a value that is not empty; the last one given counts
+  Texts,  // adds a value that is not empty to texts: the option may be given many times
+  // adds a quote file, PATH or N%:PATH, to files, the percentages adding up
+  // to 100 at most; the option may be given many times
+  QuoteFile,
   Color,    // sets color from a word of --color
   Pick,     // sets pick, 0 to 2^31 - 1
   Timeout,  // sets timeout, whole seconds from 1 to a year

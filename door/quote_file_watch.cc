@@ -8,34 +8,25 @@
 
 #include "common/diagnostics.h"
 #include "common/file_access.h"
+#include "common/home_drive.h"
 #include "door/door_host.h"
+#include "door/quote_files.h"
+#include "host/contract_values.h"
 #include "host/service_types.h"
-#include "sysop_tools/quote_reading.h"
 
 namespace door {
 
 namespace {
 
-constexpr size_t PathLimit = 79;  // the longest path the plug-in takes
-constexpr char HomePrefix[] = "C:\\";
-constexpr char DefaultLabel[] = "ORVA";
+constexpr size_t PathLimit = PathSize - 1;  // the longest path the plug-in takes
 
 DoorHost &self(void *host) { return runtime::host_of<DoorHost>(host); }
-
-size_t count_quotes(int fd) {
-  quote_reading::PieceReader reader(fd);
-  quote_reading::QuoteAssembler quotes;
-  quote_reading::Piece piece;
-  while (reader.next(piece)) quotes.take(piece);
-  quotes.finish();
-  return quotes.count();
-}
 
 // How the sysop names the file the plug-in asked for: a file of the home by
 // the home's own name, anything else as the plug-in gave it.
 std::string shown_name(const DoorSettings &settings, const std::string &path,
                        const std::string &resolved) {
-  if (path.starts_with(HomePrefix) && resolved.starts_with(settings.home + "/"))
+  if (path.starts_with(HomeDrive) && resolved.starts_with(settings.home + "/"))
     return in_folder(settings.home_shown, std::string_view(resolved).substr(settings.home.size()));
   return path;
 }
@@ -53,6 +44,10 @@ host_file *watched_open(void *host, const char *path, const char *mode) {
   std::string system_path;
   std::string shown;
   host_file *file = nullptr;
+  if (!settings.none_left.empty() && std::string_view(path) == FileAlias) {
+    say_nothing_shown(settings.none_left);
+    return nullptr;
+  }
   if (!settings.file.empty() && std::string_view(path) == FileAlias) {
     // Opened here, however long, and handed to the runtime under a short name.
     shown = settings.file;
@@ -73,9 +68,9 @@ host_file *watched_open(void *host, const char *path, const char *mode) {
     if (!file) reason = why_unreadable(system_path);
   }
   if (!file) {
-    bool home_file = std::string_view(path).starts_with(HomePrefix);
+    bool home_file = std::string_view(path).starts_with(HomeDrive);
     if (home_file && reason == "not found")
-      say_nothing_shown("no " + std::string(path + sizeof HomePrefix - 1) +
+      say_nothing_shown("no " + std::string(path + sizeof HomeDrive - 1) +
                         ", in any case, in the folder " + settings.home_shown);
     else
       say_nothing_shown(shown + ": " + (reason.empty() ? "cannot be opened" : reason));
@@ -102,18 +97,20 @@ void watched_close(void *host, host_file *file) {
   std::string reason;
   int fd = open_regular_file(watch.unrewound_path, reason);
   if (fd < 0) return;
-  if (count_quotes(fd) == 0) say_nothing_shown(watch.unrewound_shown + ": no quote in it");
+  int read_error = 0;
+  if (count_quotes(fd, read_error) == 0 && read_error == 0)
+    say_nothing_shown(watch.unrewound_shown + ": no quote in it");
   close(fd);
 }
 
 std::vector<std::string> plugin_operands(const std::vector<std::string> &operands,
-                                         const std::string &file) {
-  if (file.empty()) return operands;
+                                         bool file_given) {
+  if (!file_given) return operands;
   return {operands.empty() ? DefaultLabel : operands[0], FileAlias};
 }
 
-void explain_before_run(const std::vector<std::string> &operands, const std::string &file) {
-  if (operands.size() != 1 || !file.empty()) return;
+void explain_before_run(const std::vector<std::string> &operands, bool file_given) {
+  if (operands.size() != 1 || file_given) return;
   const std::string &label = operands[0];
   struct stat info;
   if (stat(label.c_str(), &info) == 0 && S_ISREG(info.st_mode))
@@ -122,7 +119,9 @@ void explain_before_run(const std::vector<std::string> &operands, const std::str
 }
 
 void explain_after_run(const DoorHost &host, const std::vector<std::string> &operands) {
-  if (host.watch.opened || operands.size() < 2 || !host.settings.file.empty()) return;
+  if (host.watch.opened || operands.size() < 2 || !host.settings.file.empty() ||
+      !host.settings.none_left.empty())
+    return;
   if (operands[1].size() > PathLimit)
     say_nothing_shown(operands[1].substr(0, 40) + "...: a path over " + std::to_string(PathLimit) +
                       " characters, which the plug-in refuses; --file takes any length");

@@ -34,12 +34,11 @@ void watched_rewind(void *host, host_file *file);
 
 // The plug-in's operands: LABEL and PATH as given, or with --file the LABEL
 // (default ORVA) and FileAlias.
-std::vector<std::string> plugin_operands(const std::vector<std::string> &operands,
-                                         const std::string &file);
+std::vector<std::string> plugin_operands(const std::vector<std::string> &operands, bool file_given);
 
 // Before the run: a lone LABEL that names a file was most likely meant as the
 // quote file. After it: a path that the plug-in refused without opening it.
-void explain_before_run(const std::vector<std::string> &operands, const std::string &file);
+void explain_before_run(const std::vector<std::string> &operands, bool file_given);
 void explain_after_run(const DoorHost &host, const std::vector<std::string> &operands);
 
 }  // namespace door

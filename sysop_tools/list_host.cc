@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/contract_values.h"
 #include "host/service_types.h"
 
 namespace door {
@@ -84,7 +85,7 @@ ListHost::ListHost(std::FILE *out, bool color, const std::array<std::string, 128
 }
 
 void ListHost::show(runtime::Plugin &plugin, std::string one_quote_file) {
-  static const char *const Arguments[] = {"quote-door", "ORVA", OneQuotePath, nullptr};
+  static const char *const Arguments[] = {"quote-door", DefaultLabel, OneQuotePath, nullptr};
   file = {std::move(one_quote_file), 0};
   waited = false;
   plugin.enter(3, Arguments);

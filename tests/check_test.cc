@@ -308,14 +308,14 @@ TEST(Check, OperandsAndToolsThatDoNotGoTogetherAreUsageErrors) {
   TempDir dir;
   dir.write("q.txt", "clean\n");
   for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
-           {"--check", "q.txt", "q.txt"},
-           {"--list=q.txt", "q.txt"},
+           {"--check="},
            {"--check", "--list"},
+           {"--list", "q.txt", "--check", "q.txt"},
            {"--from-fortune", "q.txt", "q.txt"},
            {"--file", "q.txt", "L", "q.txt"},
        }) {
     Finished run = door_in(dir, args);
-    EXPECT_EQ(run.exit_code, 2) << args[0] << " " << args[1];
+    EXPECT_EQ(run.exit_code, 2) << args[0];
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("(see --help)"), std::string::npos) << run.err;
   }

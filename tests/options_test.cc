@@ -31,7 +31,6 @@ std::string described(const Options &options) {
                             {"plugin", &options.plugin},
                             {"dropfile", &options.drop_file},
                             {"log", &options.log},
-                            {"file", &options.file},
                             {"fortune", &options.fortune}})
     if (!text->empty()) out << " " << name << "=" << *text;
   for (auto [name, flag] : {std::pair{"utf8", options.utf8},
@@ -39,6 +38,8 @@ std::string described(const Options &options) {
                             {"telnet", options.telnet},
                             {"no-wait", options.no_wait}})
     if (flag) out << " " << name;
+  for (const door::QuoteSource &file : options.files)
+    out << " file=" << (file.percent ? std::to_string(*file.percent) + "%:" : "") << file.path;
   for (const std::string &operand : options.operands) out << " [" << operand << "]";
   return out.str();
 }
@@ -74,6 +75,9 @@ TEST(OptionTable, CommandLinesSetWhatTheyName) {
       {{"--check"}, "tool:check"},
       {{"--check", "q.txt"}, "tool:check [q.txt]"},
       {{"--check=q.txt"}, "tool:check [q.txt]"},
+      {{"--check", "a", "b"}, "tool:check [a] [b]"},
+      {{"--list=a", "b"}, "tool:list [a] [b]"},
+      {{"--file", "a", "--file", "30%:b", "--file", "70%:c"}, "run file=a file=30%:b file=70%:c"},
       {{"--list", "--list"}, "tool:list"},
       {{"--from-fortune", "f"}, "tool:from-fortune fortune=f"},
       {{"--check", "--help"}, "help"},
@@ -117,8 +121,12 @@ TEST(OptionTable, BadCommandLinesSayWhyInOneLine) {
       {{"--from-fortune="}, "invalid value '' for '--from-fortune'"},
       {{"--check", "--list"}, "only one of --check, --list and --from-fortune at a time"},
       {{"--help", "--check"}, "only one of --check, --list and --from-fortune at a time"},
-      {{"--check", "a", "b"}, "too many arguments: --check reads one FILE"},
-      {{"--list=a", "b"}, "too many arguments: --list reads one FILE"},
+      {{"--file", "101%:a"},
+       "invalid value '101%:a' for '--file': a percentage from 1 to 100, not 101%"},
+      {{"--file", "60%:a", "--file", "b", "--file", "50%:c"},
+       "the quote files' percentages add up to 110% (60% + 50%), over 100%"},
+      {{"--file", "a", "--file", "b", "--pick", "1"},
+       "--pick numbers the quotes of one file, and 2 quote files are given"},
       {{"--from-fortune", "f", "x"}, "too many arguments: --from-fortune reads only its FILE"},
       {{"--file", "q", "L", "P"},
        "too many arguments: --file takes the place of PATH, so at most a LABEL"},
