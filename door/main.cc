@@ -108,7 +108,7 @@ bool needs_bundled_module(const door::Options &options) {
 bool needs_bundled_home(const door::Options &options) {
   if (!options.home.empty()) return false;
   if (options.action == door::Action::Run) return true;
-  bool named_file = !options.operands.empty() || !options.file.empty();
+  bool named_file = !options.operands.empty() || !options.files.empty();
   return options.tool == door::Tool::List || (options.tool == door::Tool::Check && !named_file);
 }
 
