@@ -4,11 +4,13 @@
 #ifndef TESTS_PROGRAM_H
 #define TESTS_PROGRAM_H
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -30,6 +32,9 @@ struct Launch {
   bool nonblocking_input = false;  // standard input's file has O_NONBLOCK set
   bool without_proc = false;       // in a mount namespace of its own, with an empty /proc
   std::chrono::milliseconds limit{10000};
+  // Resource limits set in the child before it runs the program: RLIMIT_FSIZE
+  // and RLIMIT_AS, with the value as both soft and hard limit.
+  std::vector<std::pair<int, rlim_t>> rlimits = {};
 };
 
 // Whether a program can be run without_proc here; false with the reason when
