@@ -1,42 +1,7 @@
 // SPDX-License-Identifier: MIT
 // read_line, tuned: the plug-in reads every line of its file twice, so the
-// cost of a run on a large file is the cost per line here.
-//
-// Each trick below was measured by taking it out: quote-door showing the last
-// quote of a 200 MB file of short lines (about 23 characters) and of long
-// ones (about 47), the two builds run in turns, 9 rounds, and the median of
-// the round-by-round ratios of their times; a figure is the time without the
-// trick over the time with it, short lines / long lines. The processor was an
-// AMD EPYC with AVX-512, under a hypervisor, where such ratios move by a few
-// hundredths from run to run.
-// - The line feeds of each read are listed in bulk, with vectors, rather than
-//   searched with memchr line by line: 1.56 / 1.54. A search per line costs a
-//   call, and cannot start before the line before it was found.
-// - They are listed 4 KiB of the 64 KiB read-ahead at a time, into a list of
-//   8 KiB rather than 128 KiB: no faster or slower to measure (0.98 to 1.09),
-//   but 60 to 120 KiB less of peak memory on a large file.
-// - With AVX-512 the positions of a block's line feeds are packed by two
-//   compressions, with no loop over them: 1.02 / 1.12 with a loop that counts
-//   trailing zeros instead. Without AVX-512, that loop lists a block's first
-//   four with no branch on how many there are: 1.09 / 1.16 with AVX2, and
-//   1.13 / 1.06 with SSE2, for a loop that branches on each.
-// - A line of up to 128 bytes, its line feed included, that lies whole in the
-//   buffer is copied by one fixed-size move of 128 bytes: 1.22 / 1.36 with a
-//   memcpy of its length, which branches on a length that varies from line to
-//   line beyond what the processor can guess.
-// - The widest vectors the processor runs, chosen once from what the C library
-//   found at start-up, their read_line put in the host's table itself: with
-//   AVX2 rather than AVX-512 1.01 / 1.05, with SSE2 1.06 / 1.12, with plain
-//   64-bit words 1.25 / 1.56.
-// - A line's end is taken from the list alone, not from where the line began,
-//   so that a line's read does not wait on the last one's store: 1.01 / 1.07.
-// - read_line's quick way hands a line it cannot take to the general one with
-//   a jump, the arguments left where they are, and the plug-in takes the
-//   service out of the table once per pass and reads into a line buffer on a
-//   cache line's start: together 1.06 / 1.03 (on 1 GiB, 5 rounds).
-// - The read-ahead of a file smaller than 64 KiB is sized to it: a run on a
-//   2 KB file takes 0.86 to 0.87 of cat's time rather than 0.87 to 0.88, two
-//   page faults fewer (three rounds of 201 runs).
+// cost of a run on a large file is the cost per line here. What each trick
+// gains is in bench/README.md.
 #include "runtime/line_reader.h"
 
 #include <fcntl.h>
