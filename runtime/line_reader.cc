@@ -4,21 +4,18 @@
 // gains is in bench/README.md.
 #include "runtime/line_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #ifdef __x86_64__
 #include <immintrin.h>
 #endif
 
 #include <bit>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "runtime/runtime.h"
+#include "runtime/system.h"
 
 namespace {
 
@@ -202,12 +199,8 @@ using ListFeeds = void (*)(host_file &file);
 
 // Refills the buffer; false at the end of the file or on a read error.
 bool refill(host_file &file) {
-  ssize_t got = 0;
-  if (!file.unreadable) {
-    do {
-      got = read(file.fd, file.buffer, file.capacity);
-    } while (got < 0 && errno == EINTR);
-  }
+  ptrdiff_t got = 0;
+  if (!file.unreadable) got = system::read_file(file.fd, file.buffer, file.capacity);
   file.begin = 0;
   file.end = got > 0 ? static_cast<size_t>(got) : 0;
   file.listed = 0;
@@ -382,21 +375,16 @@ host_file *new_file(int fd, size_t size) {
 host_file *open_file(void *host, const char *path, const char *mode) {
   if (std::strpbrk(mode, "wa+")) return nullptr;
   std::string resolved = resolve_dos_path(path, static_cast<Runtime *>(host)->drives);
-  // Non-blocking, so that opening a FIFO with no writer does not wait for one;
-  // no controlling terminal, should the path name one.
-  int fd = open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  size_t size = 0;
+  int fd = system::open_regular_file(resolved, size);
   if (fd < 0) return nullptr;
-  struct stat info;
-  host_file *file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
-                        ? new_file(fd, static_cast<size_t>(info.st_size))
-                        : nullptr;
+  host_file *file = new_file(fd, size);
   if (!file) {
-    close(fd);
+    system::close_file(fd);
     return nullptr;
   }
   // Worth a call only for a file that takes more than one read.
-  if (static_cast<size_t>(info.st_size) > file->capacity)
-    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  if (size > file->capacity) system::expect_reading_through(fd);
   return file;
 }
 
@@ -406,13 +394,13 @@ char *read_line(void *host, char *buffer, int size, host_file *file) {
 }
 
 void close_file(void *, host_file *file) {
-  close(file->fd);
+  system::close_file(file->fd);
   file->~host_file();
   ::operator delete (file, std::align_val_t{Block});
 }
 
 void rewind_file(void *, host_file *file) {
-  file->unreadable = lseek(file->fd, 0, SEEK_SET) != 0;
+  file->unreadable = !system::rewind_file(file->fd);
   file->begin = file->end = 0;
   file->listed = 0;
   file->next = file->count = 0;
