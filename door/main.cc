@@ -159,8 +159,11 @@ int main(int argc, char **argv) {
     std::vector<std::string> files = options.operands;
     if (files.empty())
       for (const door::QuoteSource &source : options.files) files.push_back(source.path);
+    // --from-fortune FILE... : its value, then the operands.
+    std::vector<std::string> fortunes = {options.fortune};
+    fortunes.insert(fortunes.end(), options.operands.begin(), options.operands.end());
     return door::run_tool(
-        {options.tool, files, options.fortune, home, home_shown, module, color, utf8.get()});
+        {options.tool, files, fortunes, home, home_shown, module, color, utf8.get()});
   }
 
   // The host outlives the module, whose terminate hook may still call it.
