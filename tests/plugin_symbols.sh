@@ -4,11 +4,11 @@
 # it may import nothing but what the compiler calls on its own (on a 32-bit
 # processor also its helpers for 64-bit numbers, such as __ctzdi2, and on ARM
 # the __aeabi_ ones of its run-time ABI, such as __aeabi_ldivmod), and may
-# export nothing but its header (and the sanitizers' marks of it). The
-# second argument is the nm that reads the module's processor (nm by default).
+# export nothing but its header (and the sanitizers' marks of it).
+# Arguments: the nm that reads the module's processor, and the module.
 set -eu
-module=$1
-nm=${2:-nm}
+nm=$1
+module=$2
 
 undefined=$("$nm" -D --undefined-only "$module" | awk '{ sub(/@.*/, "", $NF); print $NF }')
 bad=$(printf '%s\n' "$undefined" | grep -v -E \

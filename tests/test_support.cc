@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/test_platform.h"
+
 namespace testing_support {
 
 #ifdef QUOTE_TEST_EMULATOR
@@ -17,10 +19,8 @@ bool under_emulator() { return false; }
 
 int time_factor() { return under_emulator() ? 5 : 1; }
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quote-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) ADD_FAILURE() << "cannot make a temporary folder";
-  path_ = pattern;
+TempDir::TempDir() : path_(make_temp_dir()) {
+  if (path_.empty()) ADD_FAILURE() << "cannot make a temporary folder";
 }
 
 TempDir::~TempDir() {
@@ -91,12 +91,12 @@ std::string shown_words(const recording::RecordingHost &host) {
       std::string_view(screen).substr(0, screen.size() - recording::Prompt.size()));
 }
 
-long count(const recording::RecordingHost &host, Event::Kind kind) {
+std::ptrdiff_t count(const recording::RecordingHost &host, Event::Kind kind) {
   return std::count_if(host.events().begin(), host.events().end(),
                        [&](const Event &event) { return event.kind == kind; });
 }
 
-long count(const recording::RecordingHost &host, Event::Kind kind, int value) {
+std::ptrdiff_t count(const recording::RecordingHost &host, Event::Kind kind, int value) {
   return std::count_if(host.events().begin(), host.events().end(), [&](const Event &event) {
     return event.kind == kind && event.value == value;
   });

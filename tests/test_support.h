@@ -5,6 +5,7 @@
 #define TESTS_TEST_SUPPORT_H
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -17,8 +18,8 @@ namespace testing_support {
 
 using recording::Event;
 
-// Whether the tests, and the programs they start, run under a processor
-// emulator (a cross build's CMAKE_CROSSCOMPILING_EMULATOR, qemu-user): it
+// Whether the tests, and the programs they start, run under an emulator (a
+// cross build's CMAKE_CROSSCOMPILING_EMULATOR: qemu-user, or wine). qemu-user
 // refuses a program's seccomp filter, prints a line of its own on the
 // terminal for a signal that ends the program, and runs everything slower.
 bool under_emulator();
@@ -63,8 +64,8 @@ struct Stream {
 std::string shown_words(const recording::RecordingHost &host);
 
 // The number of events of one kind, and of one kind and value.
-long count(const recording::RecordingHost &host, Event::Kind kind);
-long count(const recording::RecordingHost &host, Event::Kind kind, int value);
+std::ptrdiff_t count(const recording::RecordingHost &host, Event::Kind kind);
+std::ptrdiff_t count(const recording::RecordingHost &host, Event::Kind kind, int value);
 
 }  // namespace testing_support
 
