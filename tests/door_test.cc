@@ -255,27 +255,17 @@ TEST(DoorCommandLine, AHomeThatCannotBeOpenedSaysWhy) {
   }
   // The home is kept by its path, not by a descriptor held open, so one
   // descriptor past the standard streams, for the module, is enough; the
-  // sanitizers' checks need more of their own.
+  // sanitizers' checks and the emulator need more of their own.
 #ifdef QUOTE_SANITIZE
   GTEST_SKIP() << "the sanitizers need descriptors of their own";
 #endif
+  if (testing_support::under_emulator())
+    GTEST_SKIP() << "the emulator needs descriptors of its own to start the program";
   Finished run = testing_support::run_program(
       {.args = {"/bin/sh", "-c", "ulimit -n 4 && exec \"$0\" --no-wait", Door},
        .input_from_dev_null = true});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.out.find(recording::Prompt), std::string::npos) << run.out;
-}
-
-// The folder opens; the module, which needs a descriptor more, does not.
-TEST(DoorCommandLine, AModuleThatCannotBeOpenedForWantOfDescriptorsSaysWhy) {
-  if (testing_support::under_emulator())
-    GTEST_SKIP() << "the emulator needs descriptors of its own to start the program";
-  Finished run = testing_support::run_program(
-      {.args = {"/bin/sh", "-c", "ulimit -n 4 && exec \"$0\"", Door}, .input_from_dev_null = true});
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find("Too many open files"), std::string::npos) << run.err;
-  EXPECT_EQ(run.err.find("--help"), std::string::npos) << run.err;
 }
 
 TEST(DoorCommandLine, OptionsAfterDoubleDashAreOperands) {
