@@ -135,8 +135,18 @@ bool parse_options(const std::vector<std::string> &args, Options &options, std::
       if (!no_value()) return false;
       options.crlf = true;
     } else if (name == "--telnet") {
-      if (!no_value()) return false;
-      options.telnet = true;
+      // Alone it serves; its value only after "=", so that a LABEL may follow.
+      if (inline_value && !value(given)) return false;
+      if (!inline_value || given == "serve")
+        options.telnet = Telnet::Mode::Serve;
+      else if (given == "proxy")
+        options.telnet = Telnet::Mode::Proxy;
+      else
+        return bad_value(given);
+    } else if (name == "--dropfile-format") {
+      if (!value(given)) return false;
+      options.drop_format = format_called(given);
+      if (!options.drop_format) return bad_value(given);
     } else if (name == "--log") {
       if (!value(options.log)) return false;
       if (options.log.empty()) return bad_value("");
@@ -212,16 +222,22 @@ std::string usage(const std::string &program) {
          "\n"
          "As a BBS door:\n"
          "  -D, --dropfile FILE\n"
-         "                  the caller's DOOR32.SYS or DOOR.SYS: its line (the standard\n"
-         "                  streams, or DOOR32.SYS's socket or serial descriptor), its\n"
-         "                  emulation and time left; LF goes out as CR LF, keys typed\n"
-         "                  before the prompt do not count, a hang-up ends the run\n"
-         "                  quietly, and the run lasts 300 seconds at most\n"
+         "                  the caller's DOOR32.SYS, DOOR.SYS, DORINFOn.DEF or CHAIN.TXT:\n"
+         "                  its line (the standard streams, or DOOR32.SYS's socket or\n"
+         "                  serial descriptor), its emulation and time left; LF goes out\n"
+         "                  as CR LF, keys typed before the prompt do not count, a\n"
+         "                  hang-up ends the run quietly, and the run lasts 300 seconds\n"
+         "                  at most\n"
          "  --timeout SECONDS\n"
          "                  end the run after this long (capped by the time left)\n"
-         "  --telnet        serve a telnet connection on the standard streams by itself\n"
+         "  --dropfile-format NAME\n"
+         "                  the drop file's format when neither its name nor its content\n"
+         "                  tells: DOOR32.SYS, DOOR.SYS, DORINFO.DEF or CHAIN.TXT\n"
+         "  --telnet[=serve] serve a telnet connection on the standard streams by itself\n"
          "                  (from inetd, tcpserver, socat or a systemd socket), as a\n"
          "                  door: character mode, 8-bit data, CR LF\n"
+         "  --telnet=proxy  the caller's line carries a telnet connection that the BBS\n"
+         "                  has negotiated: commands are no key, nothing is answered\n"
          "  --crlf          send every LF as CR LF\n"
          "  --log FILE      append one line per run: time, node, user, label\n"
          "\n"
