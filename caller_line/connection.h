@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "caller_line/key_reader.h"
+#include "caller_line/output.h"
 #include "caller_line/telnet.h"
 
 namespace door {
@@ -36,7 +37,7 @@ struct Line {
 // terminal, a pipe or another character device.
 std::string why_not_a_line(int fd);
 
-class Connection {
+class Connection : public Output {
  public:
   // Serving telnet, asks the client for character mode at once.
   explicit Connection(const Line &line);
@@ -44,7 +45,7 @@ class Connection {
   // Sends bytes to the caller, LF as CR LF when the line asks for it. Sends
   // nothing once the caller is gone, and gives up when the deadline passes
   // before the caller takes them.
-  void send(std::string_view bytes);
+  void send(std::string_view bytes) override;
   // Drops what the caller typed before now: on a BBS, the Enter that chose
   // the door is not the key that ends it.
   void drop_typeahead();

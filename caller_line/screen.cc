@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Output to the caller, buffered until the plug-in waits for a key, so that
+// Output to the caller or a file, buffered until the plug-in waits for a key, so that
 // a quote goes out in one write.
 #include "caller_line/screen.h"
 
@@ -30,8 +30,8 @@ bool cp437_to_utf8(std::array<std::string, 128> &table) {
   return converted;
 }
 
-Screen::Screen(Connection &connection, bool color, const std::array<std::string, 128> *utf8)
-    : connection_(connection), color_(color), utf8_(utf8) {}
+Screen::Screen(Output &output, bool color, const std::array<std::string, 128> *utf8)
+    : output_(output), color_(color), utf8_(utf8) {}
 
 void Screen::put(unsigned char c) {
   if (utf8_ && c >= 128)
@@ -51,8 +51,13 @@ void Screen::set_color(uint8_t color) {
 }
 
 void Screen::flush() {
-  connection_.send(pending_);
+  output_.send(pending_);
   pending_.clear();
+}
+
+void Screen::take_back_line() {
+  size_t line_end = pending_.rfind('\n');
+  pending_.erase(line_end == std::string::npos ? 0 : line_end + 1);
 }
 
 void Screen::finish() {

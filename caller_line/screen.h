@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "caller_line/connection.h"
+#include "caller_line/output.h"
 
 namespace door {
 
@@ -20,20 +20,22 @@ class Screen {
  public:
   // Colours are sent only when color is true; bytes 128-255 go out as the
   // table says when one is given, else unchanged.
-  Screen(Connection &connection, bool color, const std::array<std::string, 128> *utf8);
+  Screen(Output &output, bool color, const std::array<std::string, 128> *utf8);
 
   void put(unsigned char c);
   void put(const char *text);
   void set_color(uint8_t color);
   // Sends what is buffered.
   void flush();
+  // Drops what is buffered after the last LF: the line being written.
+  void take_back_line();
   // After the plug-in: resets the colour when one was sent, and flushes.
   void finish();
   // Whether a colour was sent.
   bool colored() const { return colored_; }
 
  private:
-  Connection &connection_;
+  Output &output_;
   bool color_;
   bool colored_ = false;
   const std::array<std::string, 128> *utf8_;

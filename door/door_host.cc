@@ -2,8 +2,10 @@
 // quote-door's services and its one table.
 #include "door/door_host.h"
 
+#include <sys/random.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <ctime>
 
 #include "bbs_files/call_log.h"
@@ -21,7 +23,32 @@ void put_char(void *host, uint16_t c) { self(host).screen.put(static_cast<unsign
 
 void put_string(void *host, const char *text) { self(host).screen.put(text); }
 
-void set_color(void *host, uint8_t color) { self(host).screen.set_color(color); }
+int32_t next_random(void *host) {
+  return self(host).settings.pick ? *self(host).settings.pick : runtime::next_random(host);
+}
+
+// The plug-in's 16-bit seed alone gives one of 65,536 sequences, the same for
+// every run in the same second: it is mixed with 32 bits of the system's
+// random source, or of the clock and the pid when there is none.
+void seed_random(void *host, uint16_t seed) {
+  uint32_t entropy = 0;
+  if (getrandom(&entropy, sizeof entropy, GRND_NONBLOCK) != sizeof entropy) {
+    auto now = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    entropy = static_cast<uint32_t>(now ^ (now >> 32)) ^ (static_cast<uint32_t>(getpid()) << 16);
+  }
+  self(host).generator.seed(entropy ^ (uint32_t{seed} * 0x9E3779B1u));
+}
+
+// The label is the plug-in's name for itself, for the sysop's log.
+int report_label(void *host, int, const char *label) {
+  const DoorSettings &settings = self(host).settings;
+  std::string error;
+  if (!settings.log.empty() &&
+      !append_log_line(settings.log,
+                       log_line(std::time(nullptr), settings.node, settings.user, label), error))
+    diagnose(error);
+  return 0;
+}
 
 // The terminal gives single keys before the prompt shows, so that no key
 // pressed as it appears is echoed. A BBS caller's keys from before the prompt
@@ -36,30 +63,28 @@ int wait_key(void *host) {
   return door.connection.read_key();
 }
 
-// The label is the plug-in's name for itself, for the sysop's log.
-int report_label(void *host, int, const char *label) {
-  DoorHost &door = self(host);
-  std::string error;
-  if (!door.log.empty() &&
-      !append_log_line(door.log, log_line(std::time(nullptr), door.node, door.user, label), error))
-    diagnose(error);
+// --no-wait: the prompt shows, and the run goes on at once.
+int return_at_once(void *host) {
+  self(host).screen.flush();
   return 0;
 }
 
-int32_t next_random(void *host) {
-  return self(host).pick ? *self(host).pick : runtime::next_random(host);
-}
+void set_color(void *host, uint8_t color) { self(host).screen.set_color(color); }
 
 }  // namespace
 
-DoorHost::DoorHost(Screen &shown_on, Connection &caller, std::optional<int32_t> picked)
-    : screen(shown_on), connection(caller), pick(picked) {
+DoorHost::DoorHost(Screen &shown_on, Connection &caller, DoorSettings set_to)
+    : screen(shown_on), connection(caller), settings(std::move(set_to)) {
   runtime::install_runtime_services(table);
+  install<HOST_OPEN_FILE>(table, watched_open);
+  install<HOST_CLOSE_FILE>(table, watched_close);
   install<HOST_PUT_CHAR>(table, put_char);
   install<HOST_PUT_STRING>(table, put_string);
+  install<HOST_REWIND_FILE>(table, watched_rewind);
   install<HOST_NEXT_RANDOM>(table, next_random);
+  install<HOST_SEED_RANDOM>(table, seed_random);
   install<HOST_REPORT_LABEL>(table, report_label);
-  install<HOST_WAIT_KEY>(table, wait_key);
+  install<HOST_WAIT_KEY>(table, settings.no_wait ? return_at_once : wait_key);
   install<HOST_SET_COLOR>(table, set_color);
 }
 

@@ -9,22 +9,32 @@
 
 #include "caller_line/connection.h"
 #include "caller_line/screen.h"
-#include "door/sysop_services.h"
+#include "door/quote_file_watch.h"
 #include "runtime/runtime.h"
 
 namespace door {
 
-struct DoorHost : runtime::Runtime {
-  DoorHost(Screen &screen, Connection &connection, std::optional<int32_t> pick);
-
-  Screen &screen;
-  Connection &connection;
+// What a run of the door host is set to do.
+struct DoorSettings {
   std::optional<int32_t> pick;  // what next_random returns, when set
+  bool no_wait = false;         // the key wait returns at once
+  std::string home;             // the folder that the plug-in's drive C: stands for
+  std::string home_shown;       // that folder as the sysop named it
+  std::string file;             // --file's quote file, served under FileAlias; or empty
+  std::string none_left;        // why no quote file of several was left to draw from
   // Where report_label appends a line, with the caller's node and user; no
   // log when empty.
   std::string log;
   std::string node;
   std::string user;
+};
+
+struct DoorHost : runtime::Runtime {
+  DoorHost(Screen &screen, Connection &connection, DoorSettings settings);
+
+  Screen &screen;
+  Connection &connection;
+  const DoorSettings settings;
   host_service table[HOST_SERVICE_COUNT];
   QuoteFileWatch watch;  // what the plug-in did with its quote file
 };

@@ -9,6 +9,8 @@
 
 #include <cerrno>
 
+#include "host/contract_values.h"
+
 // Plain system calls rather than std::filesystem: these run on every start,
 // and the library's file system code is most of the program's size, which
 // costs a door's run its start-up time and memory.
@@ -47,7 +49,8 @@ std::string bundled_plugin(const std::string &folder) {
 
 std::string bundled_home(const std::string &folder) {
   std::string installed = folder + "/" QUOTE_DOOR_DATA_FROM_BIN;
-  if (exists(folder + "/QUOTES.DAT") || !exists(installed + "/QUOTES.DAT")) return folder;
+  std::string name = std::string("/") + DefaultFileName;
+  if (exists(folder + name) || !exists(installed + name)) return folder;
   return installed;
 }
 

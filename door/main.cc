@@ -19,11 +19,12 @@
 #include "bbs_files/drop_file.h"
 #include "caller_line/terminal.h"
 #include "common/diagnostics.h"
+#include "common/home_drive.h"
 #include "common/long_path.h"
 #include "door/door_host.h"
 #include "door/locate.h"
 #include "door/options.h"
-#include "door/sysop_services.h"
+#include "door/quote_file_watch.h"
 #include "runtime/plugin_loader.h"
 #include "sysop_tools/tools.h"
 
@@ -31,9 +32,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The folder the plug-in sees as drive C:, so that its 79-character paths
-// reach the quotes from a folder of any depth.
-constexpr char HomeDrive[] = "C:\\";
 // A door's run ends by then unless the caller's time left is shorter.
 constexpr int DoorTimeout = 300;
 // The key wait and the output end at the deadline by themselves; whatever
@@ -113,8 +111,15 @@ int main(int argc, char **argv) {
   if (!door::parse_options(std::vector<std::string>(argv + (argc > 0), argv + argc), options,
                            error))
     return fail(error + " (see --help)", 2);
-  if (options.action == door::Action::Help) return print(door::usage(door::program_name()));
-  if (options.action == door::Action::Version) return print("quote-door " QUOTE_DOOR_VERSION "\n");
+  switch (options.action) {
+    case door::Action::Help:
+      return print(door::usage(door::program_name()));
+    case door::Action::Version:
+      return print("quote-door " QUOTE_DOOR_VERSION "\n");
+    case door::Action::Run:
+    case door::Action::Tool:
+      break;
+  }
 
   door::Line line;
   door::DropFile drop;
@@ -155,8 +160,13 @@ int main(int argc, char **argv) {
   // The sysop's tools read the quote file and end; --list runs the module itself.
   std::string module = options.plugin.empty() ? door::bundled_plugin(folder) : options.plugin;
   bool color = wants_color(options.color, line, drop.ansi);
-  if (door::is_tool(options.action))
-    return door::run_tool(options, {home, home_shown, module, color, utf8.get()});
+  if (options.action == door::Action::Tool) {
+    std::vector<std::string> files = options.operands;
+    if (files.empty())
+      for (const door::QuoteSource &source : options.files) files.push_back(source.path);
+    return door::run_tool(
+        {options.tool, files, options.fortune, home, home_shown, module, color, utf8.get()});
+  }
 
   // A caller's terminal gives single keys, unechoed, and no signals from here
   // to the end, so that no key can stop or kill the node.
@@ -166,14 +176,20 @@ int main(int argc, char **argv) {
   // The host outlives the module, whose terminate hook may still call it.
   door::Connection connection(line);
   door::Screen screen(connection, color, utf8.get());
-  door::DoorHost host(screen, connection, options.pick);
-  host.drives['C' - 'A'] = home;
-  host.log = options.log;
-  host.node = drop.node;
-  host.user = drop.user;
-  // For the sysop: --file, --no-wait, a sound seed, and why no quote showed.
-  door::install_sysop_services(host, options, home, home_shown);
-  door::explain_before_run(options);
+  std::string none_left;
+  std::string file = door::choose_quote_file(options.files, none_left);
+  door::DoorHost host(screen, connection,
+                      {.pick = options.pick,
+                       .no_wait = options.no_wait,
+                       .home = home,
+                       .home_shown = home_shown,
+                       .file = file,
+                       .none_left = none_left,
+                       .log = options.log,
+                       .node = drop.node,
+                       .user = drop.user});
+  host.drives[door::HomeDriveIndex] = home;
+  door::explain_before_run(options.operands, !options.files.empty());
   runtime::Plugin plugin;
   if (!plugin.load(module, error)) return fail(error, 1);
 
@@ -181,14 +197,15 @@ int main(int argc, char **argv) {
   signal(SIGPIPE, SIG_IGN);
   if (line.door) door::end_quietly_on_hangup();
   if (line.deadline) door::end_run_at(*line.deadline + Backstop);
-  plugin.bind(host.table, static_cast<runtime::Runtime *>(&host), HomeDrive);
+  plugin.bind(host.table, static_cast<runtime::Runtime *>(&host), door::HomeDrive);
 
   std::vector<const char *> arguments = {argc > 0 ? argv[0] : "quote-door"};
-  std::vector<std::string> operands = door::plugin_operands(options);
+  std::vector<std::string> operands =
+      door::plugin_operands(options.operands, !options.files.empty());
   for (const std::string &operand : operands) arguments.push_back(operand.c_str());
   arguments.push_back(nullptr);
   int result = plugin.enter(static_cast<int16_t>(arguments.size() - 1), arguments.data());
-  door::explain_after_run(host, options);
+  door::explain_after_run(host, options.operands);
   plugin.unload();
   screen.finish();
   // An exit status holds 0 to 255; anything else would wrap, perhaps to 0.

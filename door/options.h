@@ -1,23 +1,29 @@
 // SPDX-License-Identifier: MIT
-// The command line of quote-door.
+// The command line of quote-door: what its options set, and the one table of
+// options from which parsing, --help and the manual's OPTIONS come.
 #ifndef DOOR_OPTIONS_H
 #define DOOR_OPTIONS_H
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bbs_files/drop_file.h"
 #include "caller_line/telnet.h"
+#include "door/quote_files.h"
+#include "sysop_tools/tools.h"
 
 namespace door {
 
 enum class ColorMode { Auto, Always, Never };
-enum class Action { Run, Help, Version, Check, List, FromFortune };
+enum class Action { Run, Help, Version, Tool };
 
 struct Options {
   Action action = Action::Run;
+  Tool tool = Tool::Check;         // the tool that Action::Tool runs
   std::optional<ColorMode> color;  // none: by the caller's emulation, else auto
   std::optional<int32_t> pick;     // what next_random returns, when given
   std::string home;                // the host directory; empty for the bundled quotes' folder
@@ -29,12 +35,69 @@ struct Options {
   std::optional<DropFormat> drop_format;  // the drop file's format, as the sysop names it
   std::optional<Telnet::Mode> telnet;     // the line speaks telnet: served, or the BBS's
   std::string log;                        // the file report_label appends to
-  std::vector<std::string> operands;      // LABEL and PATH, as given; FILE with --check or --list
-  // The sysop's: the quote file by any path, no key wait, a fortune file to convert.
-  std::string file;
+  std::vector<std::string> operands;      // LABEL and PATH, as given; FILEs with --check or --list
+  // The sysop's: quote files by any path, no key wait, a fortune file to convert.
+  std::vector<QuoteSource> files;
   bool no_wait = false;
   std::string fortune;
 };
+
+// How an option takes its value.
+enum class Operand {
+  None,      // --utf8
+  Required,  // --home DIR, --home=DIR, -D FILE, -DFILE
+  Optional,  // --color, --color=WHEN, or --color WHEN when WHEN is one of its words
+  Attached,  // --check, or --check=FILE; otherwise the tool's FILE is an operand
+};
+
+// What an option does with its value; each has its case in apply_option.
+enum class Effect {
+  Flag,   // sets flag; --no-NAME clears it when the row is negatable
+  Text,   // sets text to a value that is not empty; the last one given counts
+  Texts,  // adds a value that is not empty to texts: the option may be given many times
+  // adds a quote file, PATH or N%:PATH, to files, the percentages adding up
+  // to 100 at most; the option may be given many times
+  QuoteFile,
+  Color,       // sets color from a word of --color
+  Pick,        // sets pick, 0 to 2^31 - 1
+  Timeout,     // sets timeout, whole seconds from 1 to a year
+  Telnet,      // sets telnet: serve, alone or as a word, or proxy; --no-NAME clears it
+  DropFormat,  // sets drop_format from a format's name
+  Tool,        // runs tool: its value goes to text when the row has one, else it is the FILE
+  Help,
+  Version,
+};
+
+// Where --help and the manual list an option.
+enum class Group { Run, Door, About };
+
+struct OptionRow {
+  const char *name;  // the long name, without "--"
+  char letter = 0;   // the short name, or 0
+  Operand operand = Operand::None;
+  const char *value_name = "";  // the value's name in --help: FILE, DIR, N
+  Effect effect = Effect::Flag;
+  bool Options::*flag = nullptr;
+  std::string Options::*text = nullptr;
+  std::vector<std::string> Options::*texts = nullptr;
+  Tool tool = Tool::Check;
+  bool negatable = false;   // a flag (or --telnet) that --no-NAME turns off again
+  bool config_key = false;  // also a key of the configuration file, named as the option
+  Group group = Group::Run;
+  const char *help = "";
+};
+
+// Every option, in the order --help lists them.
+std::span<const OptionRow> option_rows();
+
+// The row of "--name", "--no-name" (negated) or "-l"; null when there is none.
+const OptionRow *find_option(std::string_view name, bool &negated);
+
+// Applies one option to options, its value null when none was given. Named is
+// the option as the user wrote it, for the error: one line, and options as
+// they were when the value is bad.
+bool apply_option(const OptionRow &row, std::string_view named, bool negated,
+                  const std::string *value, Options &options, std::string &error);
 
 // Parses the arguments after the program's name. On a bad option or value
 // returns false with one line for the user in error.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fuzz/checks.h"
+#include "host/contract_values.h"
 #include "host/host_calls.h"
 #include "plugin/run.h"
 #include "recording_host/recording_host.h"

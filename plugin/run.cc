@@ -3,14 +3,12 @@
 #include "plugin/run.h"
 
 #include "display/show_quote.h"
+#include "host/contract_values.h"
 #include "host/host_calls.h"
 #include "quotes/quote_file.h"
 
 namespace {
 
-constexpr char DefaultLabel[] = "ORVA";
-constexpr char DefaultFileName[] = "QUOTES.DAT";
-constexpr int LabelReport = 5;       // what the host's report_label expects first
 constexpr uint8_t BracketColor = 7;  // light grey
 constexpr uint8_t PromptColor = 4;   // red
 
@@ -64,7 +62,7 @@ int run(int argc, const char *const *argv) {
   char Path[PathSize];
   settle_label(Label, argc > 1 ? argv[1] : DefaultLabel);
   bool have_path = settle_path(Path, argc, argv);
-  report_label(LabelReport, Label);
+  report_label(LabelReportNumber, Label);
   if (have_path && load_random_quote(Path)) show_quote();
   prompt_for_key();
   return 0;

@@ -3,9 +3,6 @@
 #ifndef PLUGIN_RUN_H
 #define PLUGIN_RUN_H
 
-constexpr int LabelSize = 14;  // 13 characters and the NUL
-constexpr int PathSize = 80;   // 79 characters and the NUL
-
 // Settles the label (argv[1], default "ORVA") and the quote file's path
 // (argv[2], or the host directory and "QUOTES.DAT"), reports the label, shows
 // a random quote when there is one, then the key prompt. Returns 0.

@@ -3,8 +3,7 @@
 #ifndef QUOTES_QUOTE_FILE_H
 #define QUOTES_QUOTE_FILE_H
 
-constexpr int QuoteBufferSize = 1200;
-constexpr int LineBufferSize = 300;
+#include "host/contract_values.h"
 
 // The chosen quote: its text lines joined by single spaces.
 extern char QuoteBuffer[QuoteBufferSize];

@@ -44,14 +44,6 @@
 #include <unistd.h>
 #ifdef __x86_64__
 #include <immintrin.h>
-// The header is written for C and GCC: clang's C++ knows no _Bool.
-#ifdef __clang__
-#define _Bool bool
-#endif
-#include <sys/platform/x86.h>
-#ifdef __clang__
-#undef _Bool
-#endif
 #endif
 
 #include <bit>
@@ -258,13 +250,23 @@ bool refill(host_file &file) {
   return got > 0;
 }
 
+// The compilers would otherwise drop read_any_line's unused first parameter,
+// or make a copy of it without, and read_line would have to move its
+// arguments before the jump. GCC is told not to copy it; clang keeps the
+// parameters of a function that is marked as used from elsewhere.
+#if __has_cpp_attribute(gnu::noclone)
+#define KEEP_PARAMETERS gnu::noclone
+#else
+#define KEEP_PARAMETERS gnu::used
+#endif
+
 // read_line for any line: one whose line feed is not listed yet, one that the
 // buffer holds only in part, or one that is long. Kept out of read_line, whose
 // quick way then needs no registers saved.
 // Its first four parameters are read_line's, so that read_line's quick way
 // hands over to it with a jump and no moves.
-[[gnu::noinline, gnu::noclone]] char *read_any_line(void *, char *buffer, int size,
-                                                    host_file *handle, ListFeeds list_feeds) {
+[[gnu::noinline, KEEP_PARAMETERS]] char *read_any_line(void *, char *buffer, int size,
+                                                       host_file *handle, ListFeeds list_feeds) {
   host_file &file = *handle;
   if (size < 2) return nullptr;
   size_t room = static_cast<size_t>(size) - 1;
@@ -343,8 +345,9 @@ const char *name_of(LineVectors vectors) {
   return "?";
 }
 
-// The C library has asked the processor once, at start-up, what it has; these
-// read its answers, where asking again costs microseconds under a hypervisor.
+// The compiler's run-time library has asked the processor once, at start-up,
+// what it has, and the system what it saves; these read its answers, where
+// asking again costs microseconds under a hypervisor.
 bool runs_here(LineVectors vectors) {
   switch (vectors) {
     case LineVectors::Plain:
@@ -353,12 +356,12 @@ bool runs_here(LineVectors vectors) {
     case LineVectors::Sse2:
       return true;  // every x86-64 processor has it
     case LineVectors::Avx2:
-      return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(BMI1) && CPU_FEATURE_ACTIVE(BMI2) &&
-             CPU_FEATURE_ACTIVE(POPCNT);
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+             __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
     case LineVectors::Avx512:
-      return CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) &&
-             CPU_FEATURE_ACTIVE(AVX512_VBMI2) && CPU_FEATURE_ACTIVE(BMI1) &&
-             CPU_FEATURE_ACTIVE(BMI2) && CPU_FEATURE_ACTIVE(POPCNT);
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
+             __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
 #endif
     default:
       return false;

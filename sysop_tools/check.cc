@@ -12,6 +12,7 @@
 #include "common/file_access.h"
 #include "runtime/runtime.h"
 #include "sysop_tools/quote_reading.h"
+#include "sysop_tools/utf8_scan.h"
 
 namespace door {
 
@@ -25,6 +26,7 @@ using quote_reading::QuoteLine;
 
 constexpr size_t Width = 76;  // columns of quote text on a line of the caller's screen
 constexpr size_t Room = quote_reading::QuoteRoom - 1;  // bytes of text a quote holds
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 std::string quoted(std::string_view text) { return "\"" + runtime::printable(text) + "\""; }
 
@@ -57,6 +59,27 @@ struct PieceNote {
   char first, last;  // of its bytes
 };
 
+// The warnings that each piece of a line can give. A run of one of them on
+// consecutive pieces is written once, so that a long line gives a handful of
+// warnings rather than one per piece.
+enum PieceWarning {
+  LooksLikeSeparator,
+  WideWord,
+  ControlCharacter,
+  CutText,
+  PieceReadAsSeparator,
+  PieceReadAsEmpty,
+  PieceWarningKinds
+};
+
+struct Warning {
+  size_t line;
+  std::string text;
+  size_t count = 1;       // warnings that it stands for
+  size_t last_piece = 0;  // of its run of pieces in the line
+  size_t end = 0;         // the run's last byte in the line
+};
+
 class Checker {
  public:
   explicit Checker(std::string name) : name_(std::move(name)) {}
@@ -66,6 +89,14 @@ class Checker {
       line_.clear();
       last_byte_ = 0;
     }
+    std::string_view bytes = piece.bytes;
+    if (piece.line == 1 && piece.offset == 0 && bytes.starts_with(ByteOrderMark)) {
+      warn(1,
+           "the file starts with a UTF-8 byte-order mark: its 3 bytes are text of line 1, "
+           "shown to a caller on code page 437 as \"\u2229\u2557\u2510\"");
+      bytes.remove_prefix(ByteOrderMark.size());
+    }
+    utf8_.take(bytes, piece.line, piece.offset + piece.bytes.size() - bytes.size());
     note_piece(piece);
     if (piece.ends_line) end_line(piece.line);
   }
@@ -80,6 +111,7 @@ class Checker {
       warn(quote.first_line, "quote " + std::to_string(quote.number) +
                                  " holds only spaces: a caller sees an empty quote");
     warn_left_out(quote);
+    warn_second_marker(quote);
   }
 
   // Writes the warnings in line order and the summary; the number of warnings.
@@ -87,20 +119,70 @@ class Checker {
     if (quotes_ == 0)
       warnings_.push_back({0, name_ + ": warning: no quote in the file: a caller "
                                       "sees only the prompt"});
+    warn_utf8();
     std::stable_sort(warnings_.begin(), warnings_.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (const auto &[line, text] : warnings_) std::fprintf(out, "%s\n", text.c_str());
+                     [](const Warning &a, const Warning &b) { return a.line < b.line; });
+    size_t count = 0;
+    for (const Warning &warning : warnings_) {
+      std::fprintf(out, "%s\n", warning.text.c_str());
+      count += warning.count;
+    }
     std::string summary = name_ + ": " + plural(quotes_, "quote", "quotes");
     if (quotes_ > 0)
       summary += "; longest " + describe(longest_) + "; shortest " + describe(shortest_);
-    summary += "; " + plural(warnings_.size(), "warning", "warnings");
+    summary += "; " + plural(count, "warning", "warnings");
     std::fprintf(out, "%s\n", summary.c_str());
-    return warnings_.size();
+    return count;
   }
 
  private:
   void warn(size_t line, const std::string &text) {
     warnings_.push_back({line, name_ + ":" + std::to_string(line) + ": warning: " + text});
+  }
+
+  // A warning of the line's piece number piece, whose bytes end at end: the
+  // run of its kind goes on when the piece before gave it too. Text is asked
+  // for only when a run starts.
+  template <typename Text>
+  void warn_piece(PieceWarning kind, size_t line, size_t piece, size_t end, Text text) {
+    size_t &open = open_runs_[kind];
+    if (open != NoRun && warnings_[open].last_piece + 1 == piece) {
+      Warning &run = warnings_[open];
+      ++run.count;
+      run.last_piece = piece;
+      run.end = end;
+      return;
+    }
+    warn(line, text());
+    open = warnings_.size() - 1;
+    warnings_[open].last_piece = piece;
+    warnings_[open].end = end;
+  }
+
+  // At the end of a line: each run of more than one piece names its range.
+  void close_runs() {
+    for (size_t &open : open_runs_) {
+      if (open == NoRun) continue;
+      Warning &run = warnings_[open];
+      if (run.count == 2)
+        run.text += " (the same in the piece after it, to byte " + std::to_string(run.end) + ")";
+      else if (run.count > 2)
+        run.text += " (the same in each of the " + std::to_string(run.count - 1) +
+                    " pieces after it, to byte " + std::to_string(run.end) + ")";
+      open = NoRun;
+    }
+  }
+
+  // Once for the file, at the first sequence: a file written in UTF-8 shows
+  // every character past ASCII as two to four others on a DOS caller's screen.
+  void warn_utf8() {
+    if (utf8_.count() == 0) return;
+    warn(utf8_.first_line(),
+         plural(utf8_.count(), "UTF-8 sequence", "UTF-8 sequences") +
+             " in the file, the first at byte " + std::to_string(utf8_.first_offset() + 1) +
+             ": a caller on code page 437 sees each as 2 to 4 other characters; convert the file "
+             "with iconv -f UTF-8 -t CP437//TRANSLIT, and give --utf8 for callers whose terminals "
+             "take UTF-8");
   }
 
   struct Extreme {
@@ -123,23 +205,27 @@ class Checker {
     line_.push_back({piece.offset, end, cut, cut_short, cut_by, piece.kind, first, last});
     if (piece.kind != LineKind::Text) return;
     if (looks_like_separator(piece.text))
-      warn(piece.line, quoted(piece.text) +
-                           " looks like a separator but is text: a separator is a lone \"*\" "
-                           "with only spaces around it");
-    note_long_word(piece);
-    note_controls(piece);
+      warn_piece(LooksLikeSeparator, piece.line, line_.size() - 1, end, [&] {
+        return quoted(piece.text) +
+               " looks like a separator but is text: a separator is a lone \"*\" with only "
+               "spaces around it";
+      });
+    note_long_word(piece, end);
+    note_controls(piece, end);
   }
 
-  void note_long_word(const Piece &piece) {
+  void note_long_word(const Piece &piece, size_t piece_end) {
     std::string_view text = piece.text;
     size_t start = 0;
     while ((start = text.find_first_not_of(' ', start)) != std::string_view::npos) {
       size_t end = std::min(text.find(' ', start), text.size());
       if (end - start > Width) {
-        warn(piece.line, "a word of " + std::to_string(end - start) + " bytes at byte " +
-                             std::to_string(piece.offset + start + 1) + " is wider than the " +
-                             std::to_string(Width) +
-                             " columns of a line: it is shown whole, past the screen's edge");
+        warn_piece(WideWord, piece.line, line_.size() - 1, piece_end, [&] {
+          return "a word of " + std::to_string(end - start) + " bytes at byte " +
+                 std::to_string(piece.offset + start + 1) + " is wider than the " +
+                 std::to_string(Width) +
+                 " columns of a line: it is shown whole, past the screen's edge";
+        });
         return;
       }
       start = end;
@@ -148,7 +234,7 @@ class Checker {
 
   // Control characters in the text reach the caller's terminal, where an
   // escape can clear the screen or set its title and BEL rings.
-  void note_controls(const Piece &piece) {
+  void note_controls(const Piece &piece, size_t piece_end) {
     size_t count = 0;
     size_t first = 0;
     for (size_t i = 0; i < piece.text.size(); ++i) {
@@ -159,29 +245,40 @@ class Checker {
     }
     if (count == 0) return;
     auto c = static_cast<unsigned char>(piece.text[first]);
-    warn(piece.line, "the control character " + std::string(control_name(c)) + " (" +
-                         std::to_string(c) + ") at byte " +
-                         std::to_string(piece.offset + first + 1) +
-                         " goes to the caller's terminal as it is" +
-                         (count > 1 ? " (" + std::to_string(count - 1) + " more after it)" : ""));
+    warn_piece(ControlCharacter, piece.line, line_.size() - 1, piece_end, [&] {
+      return "the control character " + std::string(control_name(c)) + " (" + std::to_string(c) +
+             ") at byte " + std::to_string(piece.offset + first + 1) +
+             " goes to the caller's terminal as it is" +
+             (count > 1 ? " (" + std::to_string(count - 1) + " more after it)" : "");
+    });
   }
 
   void end_line(size_t line) {
     // One CR before the LF, or before the end of the file, is the line's end.
     size_t length = line_.back().end - (last_byte_ == '\r');
-    for (const PieceNote &piece : line_) note_cut_text(line, piece, length);
-    if (length <= PieceLimit) return;
-    note_long_line(line, length);
-    for (const PieceNote &piece : line_) {
-      if (piece.offset >= length) continue;
-      std::string where = piece.offset == 0
-                              ? "its first " + std::to_string(PieceLimit) + " bytes"
-                              : "its piece from byte " + std::to_string(piece.offset + 1) + " on";
-      if (piece.kind == LineKind::Separator)
-        warn(line, "cut in pieces, " + where + " read as a separator line: the quote ends there");
-      else if (piece.kind == LineKind::Empty)
-        warn(line, "cut in pieces, " + where + " read as an empty line: skipped");
+    for (size_t i = 0; i < line_.size(); ++i) note_cut_text(line, i, length);
+    if (length > PieceLimit) {
+      note_long_line(line, length);
+      for (size_t i = 0; i < line_.size(); ++i) note_cut_kind(line, i, length);
     }
+    close_runs();
+  }
+
+  // A piece of a long line that is a separator or empty on its own.
+  void note_cut_kind(size_t line, size_t i, size_t length) {
+    const PieceNote &piece = line_[i];
+    if (piece.offset >= length || piece.kind == LineKind::Text) return;
+    auto where = [&] {
+      return piece.offset == 0 ? "its first " + std::to_string(PieceLimit) + " bytes"
+                               : "its piece from byte " + std::to_string(piece.offset + 1) + " on";
+    };
+    if (piece.kind == LineKind::Separator)
+      warn_piece(PieceReadAsSeparator, line, i, piece.end, [&] {
+        return "cut in pieces, " + where() + " read as a separator line: the quote ends there";
+      });
+    else
+      warn_piece(PieceReadAsEmpty, line, i, piece.end,
+                 [&] { return "cut in pieces, " + where() + " read as an empty line: skipped"; });
   }
 
   void note_long_line(size_t line, size_t length) {
@@ -205,15 +302,17 @@ class Checker {
 
   // A CR or NUL inside a line ends the text of its piece: what follows it in
   // the piece is not shown.
-  void note_cut_text(size_t line, const PieceNote &piece, size_t length) {
+  void note_cut_text(size_t line, size_t i, size_t length) {
+    const PieceNote &piece = line_[i];
     if (!piece.cut_short || (piece.cut_by == '\r' && piece.cut == length)) return;
     size_t shown_to = std::min(piece.end, length);
     size_t lost = shown_to > piece.cut + 1 ? shown_to - piece.cut - 1 : 0;
-    warn(line,
-         std::string(piece.cut_by == '\r' ? "a carriage return" : "a NUL byte") + " at byte " +
+    warn_piece(CutText, line, i, shown_to, [&] {
+      return std::string(piece.cut_by == '\r' ? "a carriage return" : "a NUL byte") + " at byte " +
              std::to_string(piece.cut + 1) + " ends the line's text there: " +
              (lost == 0 ? "nothing after it is lost"
-                        : "the " + plural(lost, "byte", "bytes") + " after it are not shown"));
+                        : "the " + plural(lost, "byte", "bytes") + " after it are not shown");
+    });
   }
 
   // Each run of lines that the quote's room leaves out, with the room taken.
@@ -240,6 +339,30 @@ class Checker {
     }
   }
 
+  // The first " -- " starts the attribution: a second one is shown inside it.
+  void warn_second_marker(const Quote &quote) {
+    size_t first = quote_reading::attribution_start(quote.text);
+    if (first == std::string::npos) return;
+    size_t second = quote.text.find(quote_reading::AttributionMarker, first);
+    if (second == std::string::npos) return;
+    ++second;  // its hyphens
+    auto line_of = [&](size_t at) {
+      size_t start = 0;
+      for (const QuoteLine &line : quote.lines) {
+        if (!line.kept) continue;
+        if (at < start + line.length + 1) return std::pair(line.line, line.offset + at - start);
+        start += line.length + 1;
+      }
+      return std::pair(quote.last_line, size_t{0});
+    };
+    auto [line, byte] = line_of(second);
+    warn(line, "a second \" -- \" at byte " + std::to_string(byte + 1) + " in quote " +
+                   std::to_string(quote.number) +
+                   ": the attribution starts at the first, on line " +
+                   std::to_string(line_of(first).first) +
+                   ", and the text between them is shown as part of it");
+  }
+
   static std::string where(const QuoteLine &line) {
     std::string at = std::to_string(line.line);
     if (line.offset > 0) at += " (from byte " + std::to_string(line.offset + 1) + ")";
@@ -248,7 +371,10 @@ class Checker {
 
   std::string name_;
   std::vector<PieceNote> line_;
-  std::vector<std::pair<size_t, std::string>> warnings_;
+  static constexpr size_t NoRun = ~size_t{0};
+  std::vector<Warning> warnings_;
+  size_t open_runs_[PieceWarningKinds] = {NoRun, NoRun, NoRun, NoRun, NoRun, NoRun};
+  Utf8Scan utf8_;
   char last_byte_ = 0;  // of the line so far, its LF not counted
   size_t quotes_ = 0;
   Extreme longest_{}, shortest_{};

@@ -20,10 +20,11 @@ struct ListLook {
 // Reads the quote file on fd and writes each quote to out as the module shows
 // it: a heading with its number and line, then its lines, then an empty line.
 // The module is run once per quote, on a one-quote file that this host serves
-// it, so the cost grows with the file, not with quotes times the file. False
-// on a read error, with the reason in error.
+// it, so the cost grows with the file, not with quotes times the file.
+// Listed is the number of quotes shown. False on a read error, with the
+// reason in error.
 [[gnu::cold]] bool list_quotes(int fd, runtime::Plugin &plugin, const ListLook &look,
-                               std::FILE *out, std::string &error);
+                               std::FILE *out, size_t &listed, std::string &error);
 
 }  // namespace door
 

@@ -14,12 +14,14 @@
 #include <string_view>
 #include <vector>
 
+#include "host/contract_values.h"
+
 namespace quote_reading {
 
 // One read_line of the plug-in gives at most this many bytes of a line.
-constexpr size_t PieceLimit = 299;
+constexpr size_t PieceLimit = LineBufferSize - 1;
 // The quote buffer, its terminating NUL included.
-constexpr size_t QuoteRoom = 1200;
+constexpr size_t QuoteRoom = QuoteBufferSize;
 // What the plug-in marks the attribution with.
 constexpr std::string_view AttributionMarker = " -- ";
 

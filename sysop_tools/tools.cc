@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,8 @@
 
 #include "common/diagnostics.h"
 #include "common/file_access.h"
+#include "common/home_drive.h"
+#include "host/contract_values.h"
 #include "runtime/dos_path.h"
 #include "runtime/plugin_loader.h"
 #include "sysop_tools/check.h"
@@ -23,27 +26,25 @@ namespace door {
 
 namespace {
 
-constexpr char QuoteFileName[] = "QUOTES.DAT";
-
 struct QuoteFile {
   std::string path;   // as this system opens it
   std::string shown;  // as the sysop names it
 };
 
-// FILE, --file, or the QUOTES.DAT of the home that the plug-in would read,
-// found without regard to case as it finds it.
-QuoteFile quote_file_of(const Options &options, const ToolPlaces &places) {
-  if (!options.operands.empty()) return {options.operands[0], options.operands[0]};
-  if (!options.file.empty()) return {options.file, options.file};
+// The FILEs or the --file list, or the QUOTES.DAT of the home that the
+// plug-in would read, found without regard to case as it finds it.
+std::vector<QuoteFile> quote_files_of(const ToolRun &run) {
+  std::vector<QuoteFile> files;
+  for (const std::string &file : run.files) files.push_back({file, file});
+  if (!files.empty()) return files;
   runtime::DriveMap drives;
-  drives['C' - 'A'] = places.home;
+  drives[HomeDriveIndex] = run.home;
   std::vector<runtime::CaseClash> clashes;
   std::string path =
-      runtime::resolve_dos_path(std::string("C:\\") + QuoteFileName, drives, &clashes);
-  std::string shown =
-      in_folder(places.home_shown, std::string_view(path).substr(places.home.size()));
+      runtime::resolve_dos_path(std::string(HomeDrive) + DefaultFileName, drives, &clashes);
+  std::string shown = in_folder(run.home_shown, std::string_view(path).substr(run.home.size()));
   for (const runtime::CaseClash &clash : clashes) diagnose(shown + ": " + case_clash(clash));
-  return {path, shown};
+  return {{path, shown}};
 }
 
 // Standard output once everything is written to it: false, said on stderr,
@@ -54,8 +55,7 @@ bool written(const char *tool) {
   return false;
 }
 
-int check(const Options &options, const ToolPlaces &places) {
-  QuoteFile file = quote_file_of(options, places);
+int check_one(const QuoteFile &file) {
   std::string reason;
   int fd = open_regular_file(file.path, reason);
   if (fd < 0) {
@@ -65,26 +65,49 @@ int check(const Options &options, const ToolPlaces &places) {
   CheckStatus status = check_quote_file(fd, file.shown, stdout, reason);
   close(fd);
   if (status == CheckFailed) diagnose("--check " + file.shown + ": " + reason);
+  return status;
+}
+
+// Each file in turn: the exit status is the worst of theirs.
+int check(const ToolRun &run) {
+  int status = CheckClean;
+  for (const QuoteFile &file : quote_files_of(run)) status = std::max(status, check_one(file));
   return written("--check") ? status : CheckFailed;
 }
 
-int list(const Options &options, const ToolPlaces &places) {
-  QuoteFile file = quote_file_of(options, places);
+// The module is loaded for each file, since a listing ends by unloading it.
+bool list_one(const QuoteFile &file, const ToolRun &run) {
   std::string error;
   runtime::Plugin plugin;
-  if (!plugin.load(places.plugin, error)) {
+  if (!plugin.load(run.plugin, error)) {
     diagnose(error);
-    return 1;
+    return false;
   }
   int fd = open_regular_file(file.path, error);
   if (fd < 0) {
     diagnose("--list " + file.shown + ": " + error);
-    return 1;
+    return false;
   }
-  bool read = list_quotes(fd, plugin, {places.color, places.utf8}, stdout, error);
+  size_t listed = 0;
+  bool read = list_quotes(fd, plugin, {run.color, run.utf8}, stdout, listed, error);
   close(fd);
-  if (!read) diagnose("--list " + file.shown + ": " + error);
-  return written("--list") && read ? 0 : 1;
+  if (!read)
+    diagnose("--list " + file.shown + ": " + error);
+  else if (listed == 0)
+    diagnose("--list " + file.shown + ": no quote in it");
+  return read && listed > 0;
+}
+
+// Several files are each headed by their name and numbered from 0, as --pick
+// with that one --file counts.
+int list(const ToolRun &run) {
+  std::vector<QuoteFile> files = quote_files_of(run);
+  bool listed = true;
+  for (const QuoteFile &file : files) {
+    if (files.size() > 1) std::printf("=== %s ===\n", file.shown.c_str());
+    listed = list_one(file, run) && listed;
+  }
+  return written("--list") && listed ? 0 : 1;
 }
 
 bool read_all(const std::string &path, std::string &bytes, std::string &reason) {
@@ -102,16 +125,16 @@ bool read_all(const std::string &path, std::string &bytes, std::string &reason) 
   return got == 0;
 }
 
-int from_fortune(const Options &options) {
+int from_fortune(const ToolRun &run) {
   std::string bytes;
   std::string reason;
-  if (!read_all(options.fortune, bytes, reason)) {
-    diagnose("--from-fortune " + options.fortune + ": " + reason);
+  if (!read_all(run.fortune, bytes, reason)) {
+    diagnose("--from-fortune " + run.fortune + ": " + reason);
     return 1;
   }
-  FortuneReport report = convert_fortunes(bytes, options.fortune, stdout, stderr);
+  FortuneReport report = convert_fortunes(bytes, run.fortune, stdout, stderr);
   std::string summary =
-      options.fortune + ": " + std::to_string(report.entries) + " entries written as quotes";
+      run.fortune + ": " + std::to_string(report.entries) + " entries written as quotes";
   if (report.skipped > 0) summary += ", " + std::to_string(report.skipped) + " without words left";
   summary += "; " + std::to_string(report.notes) + (report.notes == 1 ? " note" : " notes");
   if (report.non_ascii > 0)
@@ -124,19 +147,16 @@ int from_fortune(const Options &options) {
 
 }  // namespace
 
-bool is_tool(Action action) {
-  return action == Action::Check || action == Action::List || action == Action::FromFortune;
-}
-
-int run_tool(const Options &options, const ToolPlaces &places) {
-  switch (options.action) {
-    case Action::Check:
-      return check(options, places);
-    case Action::List:
-      return list(options, places);
-    default:
-      return from_fortune(options);
+int run_tool(const ToolRun &run) {
+  switch (run.tool) {
+    case Tool::Check:
+      return check(run);
+    case Tool::List:
+      return list(run);
+    case Tool::FromFortune:
+      return from_fortune(run);
   }
+  return 1;
 }
 
 }  // namespace door

@@ -137,6 +137,79 @@ const Case Cases[] = {
      "q.txt: warning: no quote in the file: a caller sees only the prompt\n"
      "q.txt: 0 quotes; 1 warning\n",
      1},
+    {"ByteOrderMark",
+     "\xEF\xBB\xBF"
+     "First\n*\nSecond\n",
+     "q.txt:1: warning: the file starts with a UTF-8 byte-order mark: its 3 bytes are text of "
+     "line 1, shown to a caller on code page 437 as \"\u2229\u2557\u2510\"\n"
+     "q.txt: 2 quotes; longest quote 0 (line 1, 8 bytes); shortest quote 1 (line 3, 6 bytes); "
+     "1 warning\n",
+     1},
+    // Two, three and four bytes, and one across the cut after byte 299; once for the file.
+    {"Utf8InACodePage437File",
+     "plain\n*\nthe caf\xC3\xA9 \xE2\x80\x9C"
+     "quoted\xE2\x80\x9D \xF0\x9F\x98\x80\n*\n" +
+         words_line(298) + "\xC3\xA9 tail\n",
+     "q.txt:3: warning: 5 UTF-8 sequences in the file, the first at byte 8: a caller on code "
+     "page 437 sees each as 2 to 4 other characters; convert the file with iconv -f UTF-8 -t "
+     "CP437//TRANSLIT, and give --utf8 for callers whose terminals take UTF-8\n"
+     "q.txt:5: warning: a line of 305 bytes is read 299 bytes at a time: it is cut after byte "
+     "299, and its pieces are joined with a space, inside a word\n"
+     "q.txt: 3 quotes; longest quote 2 (line 5, 306 bytes); shortest quote 0 (line 1, 5 bytes); "
+     "2 warnings\n",
+     1},
+    // Code page 437's letters and lines, overlong forms, surrogates, and bytes past U+10FFFF.
+    {"Cp437BytesThatAreNoUtf8",
+     "\xC4\xC4\xC4 caf\x82 \xC0\x80 \xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x80\n",
+     "q.txt: 1 quote; longest quote 0 (line 1, 23 bytes); shortest quote 0 (line 1, 23 bytes); "
+     "0 warnings\n",
+     0},
+    {"SecondAttributionMarker",
+     "Fine -- One -- Two\n*\nAcross the join --\nA writer -- His book\n*\nJust -- one\n",
+     "q.txt:1: warning: a second \" -- \" at byte 13 in quote 0: the attribution starts at the "
+     "first, on line 1, and the text between them is shown as part of it\n"
+     "q.txt:4: warning: a second \" -- \" at byte 10 in quote 1: the attribution starts at the "
+     "first, on line 3, and the text between them is shown as part of it\n"
+     "q.txt: 3 quotes; longest quote 1 (line 3, 39 bytes); shortest quote 2 (line 6, 11 bytes); "
+     "2 warnings\n",
+     1},
+    // One warning for a run on consecutive pieces, naming its range; the summary counts each.
+    {"MegabyteLineWithoutSpaces", std::string(1000000, 'x') + "\n",
+     "q.txt:1: warning: a word of 299 bytes at byte 1 is wider than the 76 columns of a line: it "
+     "is shown whole, past the screen's edge (the same in each of the 3344 pieces after it, to "
+     "byte 1000000)\n"
+     "q.txt:1: warning: a line of 1000000 bytes is read 299 bytes at a time: it is cut 3344 "
+     "times, every 299 bytes, and its pieces are joined with a space, inside a word\n"
+     "q.txt:1: warning: lines 1 (from byte 898) to 1 (from byte 999558) are left out of quote 0 "
+     "(from line 1): its text holds 1199 bytes, 899 of them taken before; later, shorter lines "
+     "still fit\n"
+     "q.txt: 1 quote; longest quote 0 (line 1, 1044 bytes); shortest quote 0 (line 1, 1044 "
+     "bytes); 3347 warnings\n",
+     1},
+    // Two runs of two kinds on the same pieces, and a run of two.
+    {"RunsOfTwoKindsOnOneLine",
+     "a" + std::string(897, '\0') + "\n" + std::string(299, '*') + std::string(299, '*') + "\n",
+     "q.txt:1: warning: a NUL byte at byte 2 ends the line's text there: the 297 bytes after it "
+     "are not shown (the same in each of the 3 pieces after it, to byte 898)\n"
+     "q.txt:1: warning: a line of 898 bytes is read 299 bytes at a time: it is cut after bytes "
+     "299, 598 and 897, and its pieces are joined with a space, inside a word\n"
+     "q.txt:1: warning: cut in pieces, its piece from byte 300 on read as an empty line: skipped "
+     "(the same in each of the 2 pieces after it, to byte 898)\n"
+     "q.txt:2: warning: \"" +
+         std::string(299, '*') +
+         "\" looks like a separator but is text: "
+         "a separator is a lone \"*\" with only spaces around it (the same in the piece after it, "
+         "to "
+         "byte 598)\n"
+         "q.txt:2: warning: a word of 299 bytes at byte 1 is wider than the 76 columns of a line: "
+         "it "
+         "is shown whole, past the screen's edge (the same in the piece after it, to byte 598)\n"
+         "q.txt:2: warning: a line of 598 bytes is read 299 bytes at a time: it is cut after byte "
+         "299, and its pieces are joined with a space, inside a word\n"
+         "q.txt: 1 quote; longest quote 0 (line 1, 601 bytes); shortest quote 0 (line 1, 601 "
+         "bytes); "
+         "13 warnings\n",
+     1},
     // A warning of a quote comes out in line order, among those of its lines.
     {"WarningsInLineOrder", lines_of(words_line(100), 13) + "tail\x07\n",
      "q.txt:12: warning: lines 12 to 13 are left out of quote 0 (from line 1): its text holds "
@@ -155,7 +228,7 @@ TEST_P(CheckTest, ReportsEachSurpriseWithItsLine) {
   TempDir dir;
   dir.write("q.txt", c.file);
   Finished run = door_in(dir, {"--check", "q.txt"});
-  EXPECT_EQ(run.out, c.report);
+  EXPECT_EQ(run.out, c.report) << run.out;
   EXPECT_EQ(run.exit_code, c.status);
   EXPECT_EQ(run.err, "");
 }
@@ -235,14 +308,14 @@ TEST(Check, OperandsAndToolsThatDoNotGoTogetherAreUsageErrors) {
   TempDir dir;
   dir.write("q.txt", "clean\n");
   for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
-           {"--check", "q.txt", "q.txt"},
-           {"--list=q.txt", "q.txt"},
+           {"--check="},
            {"--check", "--list"},
+           {"--list", "q.txt", "--check", "q.txt"},
            {"--from-fortune", "q.txt", "q.txt"},
            {"--file", "q.txt", "L", "q.txt"},
        }) {
     Finished run = door_in(dir, args);
-    EXPECT_EQ(run.exit_code, 2) << args[0] << " " << args[1];
+    EXPECT_EQ(run.exit_code, 2) << args[0];
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("(see --help)"), std::string::npos) << run.err;
   }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/drop_files.h"
 #include "tests/program.h"
 #include "tests/test_support.h"
 
@@ -23,6 +24,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace std::string_literals;
+using testing_support::chain_txt;
+using testing_support::door32_sys;
+using testing_support::dorinfo_def;
 using testing_support::Finished;
 using testing_support::Launch;
 using testing_support::SocketSession;
@@ -30,42 +34,19 @@ using testing_support::TempDir;
 
 constexpr int CallerFd = 5;
 
-std::string lines(std::vector<std::string> each, const char *end = "\r\n") {
-  std::string text;
-  for (const std::string &line : each) text += line + end;
-  return text;
-}
-
 std::string door32(const std::string &handle, const char *end = "\r\n", const char *comm = "2") {
-  return lines(
-      {comm, handle, "38400", "Some BBS", "1", "Ada Lovelace", "ada", "255", "46", "0", "3"}, end);
+  return door32_sys({.comm = comm, .handle = handle, .emulation = "0", .end = end});
 }
 
 std::string door_sys(const char *end = "\r\n") {
-  std::vector<std::string> each(52, "x");
-  each[0] = "COM1:";
-  each[3] = "2";
-  each[9] = "Ada Lovelace";
-  each[17] = "600";
-  each[19] = "NG";
-  each[35] = "bob";
-  return lines(each, end);
+  return testing_support::door_sys({.graphics = "NG", .end = end});
 }
 
-std::string dorinfo(const char *end = "\r\n") {
-  return lines({"Harbour Light BBS", "Grace", "Hopper", "COM1", "38400 BAUD,N,8,1", "0", "ADA",
-                "LOVELACE", "London", "0", "10", "60", "-1"},
-               end);
-}
+std::string dorinfo(const char *end = "\r\n") { return dorinfo_def({.graphics = "0", .end = end}); }
 
 // A CHAIN.TXT of user 27, or of the sysop (user 1) whose handle is digits.
 std::string chain(bool sysop = false) {
-  std::vector<std::string> each(31, "0");
-  each[0] = sysop ? "1" : "27";
-  each[1] = sysop ? "42" : "ada";
-  each[2] = "Ada Lovelace";
-  each[15] = "600";
-  return lines(each);
+  return sysop ? chain_txt({.user = "1", .alias = "42", .ansi = "0"}) : chain_txt({.ansi = "0"});
 }
 
 enum class Kind { Text, Fifo, Folder };
@@ -175,9 +156,9 @@ TEST_F(DoorDropFileTest, EachFormatIsReadByNameOrContentAndTheRestRefused) {
        ""},
       {"DOOR32.SYS comm type 0", "door32.sys", door32("0", "\r\n", "0"), At::StandardStreams, 0,
        "3", "ada", ""},
-      {"DOOR.SYS", "DOOR.SYS", door_sys(), At::StandardStreams, 0, "2", "bob", ""},
-      {"door.sys, CR-only", "door.sys", door_sys("\r"), At::StandardStreams, 0, "2", "bob", ""},
-      {"a DOOR.SYS by content", "node.drop", door_sys("\n"), At::StandardStreams, 0, "2", "bob",
+      {"DOOR.SYS", "DOOR.SYS", door_sys(), At::StandardStreams, 0, "2", "ada", ""},
+      {"door.sys, CR-only", "door.sys", door_sys("\r"), At::StandardStreams, 0, "2", "ada", ""},
+      {"a DOOR.SYS by content", "node.drop", door_sys("\n"), At::StandardStreams, 0, "2", "ada",
        ""},
       {"DORINFO1.DEF", "DORINFO1.DEF", dorinfo(), At::StandardStreams, 0, "1", "ADA LOVELACE", ""},
       {"dorinfo.def", "dorinfo.def", dorinfo("\r"), At::StandardStreams, 0, "-", "ADA LOVELACE",

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/drop_files.h"
 #include "tests/program.h"
 #include "tests/test_support.h"
 
@@ -35,15 +36,10 @@ constexpr auto PastGuard = 600ms;
 const std::string Nop = "\xff\xf1", Naws = "\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0"s;
 
 std::string door32_telnet(int fd = CallerFd) {
-  return "2\r\n" + std::to_string(fd) +
-         "\r\n38400\r\nSome BBS\r\n1\r\nAda\r\nada\r\n255\r\n46\r\n1\r\n3\r\n";
+  return testing_support::door32_sys({.handle = std::to_string(fd)});
 }
 
-std::string door_sys() {
-  std::string text = "COM1:\r\n";
-  for (int n = 2; n <= 52; ++n) text += n == 20 ? "NG\r\n" : "x\r\n";
-  return text;
-}
+std::string door_sys() { return testing_support::door_sys({.graphics = "NG"}); }
 
 enum class On { Door32Socket, StdioTelnetProxy, PtyRelay, Pty };
 

@@ -9,12 +9,15 @@
 #include <regex>
 #include <string>
 
+#include "tests/drop_files.h"
 #include "tests/program.h"
 #include "tests/test_support.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using testing_support::door32_sys;
+using testing_support::door_sys;
 using testing_support::Finished;
 using testing_support::Launch;
 using testing_support::SocketSession;
@@ -27,28 +30,7 @@ const std::string Colored = "\x1b[1;37m  Be brief.\x1b[1;30m -- Anon\r\n\r\n" + 
                             "\x1b[0;37m[ \x1b[0;31mPRESS ANY KEY\x1b[0;37m ]";
 const std::string Plain = "  Be brief. -- Anon\r\n\r\n" + Spaces31 + "[ PRESS ANY KEY ]";
 
-std::string door32(int comm, int handle, int minutes = 46, int emulation = 1,
-                   const std::string &node = "3") {
-  return std::to_string(comm) + "\r\n" + std::to_string(handle) +
-         "\r\n38400\r\nSome BBS\r\n1\r\nAda Lovelace\r\nada\r\n255\r\n" + std::to_string(minutes) +
-         "\r\n" + std::to_string(emulation) + "\r\n" + node + "\r\n";
-}
-
-// A DOOR.SYS of 52 lines with these seconds left and graphics.
-std::string door_sys(int seconds, const std::string &graphics) {
-  std::string text;
-  for (int n = 1; n <= 52; ++n) {
-    std::string field = n == 1    ? "COM1:"
-                        : n == 4  ? "2"
-                        : n == 18 ? std::to_string(seconds)
-                        : n == 19 ? "1"
-                        : n == 20 ? graphics
-                        : n == 36 ? "bob"
-                                  : "x";
-    text += field + "\r\n";
-  }
-  return text;
-}
+const std::string Caller = std::to_string(CallerFd);
 
 class DoorModeTest : public ::testing::Test {
  protected:
@@ -69,7 +51,7 @@ class DoorModeTest : public ::testing::Test {
 };
 
 TEST_F(DoorModeTest, ASocketCallerGetsCrLfAndColoursAndOneKeyEndsTheWait) {
-  SocketSession caller(launch(door32(2, CallerFd)), CallerFd);
+  SocketSession caller(launch(door32_sys({.handle = Caller})), CallerFd);
   ASSERT_TRUE(caller.wait_for("KEY\x1b[0;37m ]", 10s)) << caller.screen();
   caller.type("k");
   std::string out;
@@ -87,11 +69,11 @@ TEST_F(DoorModeTest, PlainAsciiCallersGetNoEscapesUnlessAsked) {
     std::vector<std::string> options;
     bool colored;
   } cases[] = {
-      {door32(2, CallerFd, 46, 0), {}, false},
-      {door32(2, CallerFd, 46, 0), {"--color=always"}, true},
-      {door32(2, CallerFd, 46, 1), {"--color=never"}, false},
-      {door_sys(600, "NG"), {}, false},
-      {door_sys(600, "GR"), {}, true},
+      {door32_sys({.handle = Caller, .emulation = "0"}), {}, false},
+      {door32_sys({.handle = Caller, .emulation = "0"}), {"--color=always"}, true},
+      {door32_sys({.handle = Caller}), {"--color=never"}, false},
+      {door_sys({.seconds = "600", .graphics = "NG"}), {}, false},
+      {door_sys({.seconds = "600", .graphics = "GR"}), {}, true},
   };
   for (const auto &c : cases) {
     bool on_stdio = c.drop_file.starts_with("COM1:");
@@ -105,7 +87,7 @@ TEST_F(DoorModeTest, PlainAsciiCallersGetNoEscapesUnlessAsked) {
 }
 
 TEST_F(DoorModeTest, AHangUpEndsTheRunQuietly) {
-  SocketSession caller(launch(door32(2, CallerFd), {"--timeout", "60"}), CallerFd);
+  SocketSession caller(launch(door32_sys({.handle = Caller}), {"--timeout", "60"}), CallerFd);
   ASSERT_TRUE(caller.wait_for(" ]", 10s)) << caller.screen();
   auto hung_up = std::chrono::steady_clock::now();
   caller.hang_up();
@@ -117,7 +99,7 @@ TEST_F(DoorModeTest, AHangUpEndsTheRunQuietly) {
 }
 
 TEST_F(DoorModeTest, SigHupEndsTheRunQuietly) {
-  SocketSession caller(launch(door32(2, CallerFd)), CallerFd);
+  SocketSession caller(launch(door32_sys({.handle = Caller})), CallerFd);
   ASSERT_TRUE(caller.wait_for(" ]", 10s)) << caller.screen();
   caller.send_signal(SIGHUP);
   Finished end = caller.finish(10s);
@@ -132,10 +114,10 @@ TEST_F(DoorModeTest, AnIdleCallerIsLetGo) {
     std::vector<std::string> options;
     int seconds;  // the limit that applies
   } cases[] = {
-      {door32(2, CallerFd), {"--timeout", "1"}, 1},
-      {door_sys(2, "GR"), {}, 2},                    // the caller's time left, in seconds
-      {door_sys(1, "GR"), {"--timeout", "100"}, 1},  // caps --timeout
-      {door_sys(100, "GR"), {"--timeout=1"}, 1},
+      {door32_sys({.handle = Caller}), {"--timeout", "1"}, 1},
+      {door_sys({.seconds = "2", .graphics = "GR"}), {}, 2},  // the caller's time left, in seconds
+      {door_sys({.seconds = "1", .graphics = "GR"}), {"--timeout", "100"}, 1},  // caps --timeout
+      {door_sys({.seconds = "100", .graphics = "GR"}), {"--timeout=1"}, 1},
   };
   for (const auto &c : cases) {
     bool on_stdio = c.drop_file.starts_with("COM1:");
@@ -152,7 +134,8 @@ TEST_F(DoorModeTest, AnIdleCallerIsLetGo) {
 }
 
 TEST_F(DoorModeTest, KeysTypedBeforeThePromptAndTheRestOfEnterDoNotCount) {
-  SocketSession caller(launch(door32(2, CallerFd), {"--timeout", "30"}), CallerFd, "menu\r");
+  SocketSession caller(launch(door32_sys({.handle = Caller}), {"--timeout", "30"}), CallerFd,
+                       "menu\r");
   ASSERT_TRUE(caller.wait_for(" ]", 10s)) << caller.screen();
   caller.read_for(300ms);
   EXPECT_TRUE(caller.running()) << "type-ahead ended the wait";
@@ -167,7 +150,7 @@ TEST_F(DoorModeTest, KeysTypedBeforeThePromptAndTheRestOfEnterDoNotCount) {
 
 TEST_F(DoorModeTest, ANonBlockingInputIsNoHangUp) {
   for (bool door : {false, true}) {
-    Launch run = door ? launch(door_sys(600, "NG"))
+    Launch run = door ? launch(door_sys({.seconds = "600", .graphics = "NG"}))
                       : Launch{.args = {QUOTE_DOOR_PATH, "--color=never", "L", quotes}};
     run.nonblocking_input = true;
     SocketSession caller(run, 0);
@@ -185,8 +168,8 @@ TEST_F(DoorModeTest, ADropFileThatCannotServeSendsTheCallerNothing) {
     std::string drop_file;  // empty: a drop file that does not exist
     const char *reason;
   } cases[] = {
-      {door32(2, 9), "names descriptor 9, which is not open"},
-      {door32(1, 200), "names descriptor 200, which is not open"},
+      {door32_sys({.handle = "9"}), "names descriptor 9, which is not open"},
+      {door32_sys({.comm = "1", .handle = "200"}), "names descriptor 200, which is not open"},
       {"", "cannot read the drop file"},
   };
   for (const auto &c : cases) {
@@ -204,7 +187,8 @@ TEST_F(DoorModeTest, ADropFileThatCannotServeSendsTheCallerNothing) {
 TEST_F(DoorModeTest, DiagnosticsStayOffTheCallersScreen) {
   std::vector<std::string> bad_log = {"--log", (dir.path() / "no" / "log").string()};
   for (bool stderr_is_caller : {false, true}) {
-    SocketSession caller(launch(door_sys(600, "NG"), bad_log), 0, "", stderr_is_caller);
+    SocketSession caller(launch(door_sys({.seconds = "600", .graphics = "NG"}), bad_log), 0, "",
+                         stderr_is_caller);
     ASSERT_TRUE(caller.wait_for(" ]", 10s)) << caller.screen();
     caller.type("k");
     Finished end = caller.finish(10s);
@@ -219,7 +203,7 @@ TEST_F(DoorModeTest, DiagnosticsStayOffTheCallersScreen) {
 TEST_F(DoorModeTest, TheLogGetsOneLinePerRun) {
   std::string log = (dir.path() / "runs.log").string();
   for (const char *node : {"3", "4"}) {
-    Launch run = launch(door32(2, CallerFd, 46, 1, node), {"--log", log});
+    Launch run = launch(door32_sys({.handle = Caller, .node = node}), {"--log", log});
     run.args.back() = quotes;
     run.args[run.args.size() - 2] = "MOTD";
     SocketSession caller(run, CallerFd);
@@ -243,7 +227,7 @@ TEST_F(DoorModeTest, TheLogGetsOneLinePerRun) {
 // On a pseudo-terminal: the caller on the standard streams.
 TEST_F(DoorModeTest, OnATerminalCtrlCIsAKeyAndLineEndsAreNotDoubled) {
   for (const char *key : {"\x03", "\x1c", "\x1a"}) {
-    TerminalSession caller(launch(door32(0, 0)));
+    TerminalSession caller(launch(door32_sys({.comm = "0", .handle = "0"})));
     ASSERT_TRUE(caller.wait_for(" ]", 10s)) << caller.screen();
     EXPECT_FALSE(caller.settings().c_lflag & ISIG);
     caller.type(key);
@@ -257,7 +241,7 @@ TEST_F(DoorModeTest, OnATerminalCtrlCIsAKeyAndLineEndsAreNotDoubled) {
 }
 
 TEST_F(DoorModeTest, ARawTerminalGetsCrLfFromTheDoor) {
-  Launch run = launch(door32(0, 0));
+  Launch run = launch(door32_sys({.comm = "0", .handle = "0"}));
   run.args.insert(run.args.begin(), {"/bin/sh", "-c", "stty -onlcr && exec \"$@\"", "sh"});
   TerminalSession caller(run);
   ASSERT_TRUE(caller.wait_for(" ]", 10s)) << caller.screen();
@@ -270,7 +254,7 @@ TEST_F(DoorModeTest, ARawTerminalGetsCrLfFromTheDoor) {
 // A caller whose terminal has stopped output (XOFF) takes nothing: without
 // the deadline the door would wait to write for ever.
 TEST_F(DoorModeTest, ACallerWhoDoesNotReadIsLetGo) {
-  TerminalSession caller(launch(door32(0, 0), {"--timeout", "1"}));
+  TerminalSession caller(launch(door32_sys({.comm = "0", .handle = "0"}), {"--timeout", "1"}));
   caller.type("\x13");
   auto started = std::chrono::steady_clock::now();
   Finished end = caller.finish(15s);

@@ -14,6 +14,7 @@
 #include <regex>
 #include <string>
 
+#include "tests/drop_files.h"
 #include "tests/program.h"
 #include "tests/test_support.h"
 
@@ -41,17 +42,15 @@ const std::string TtypeIs =
 // What quote-door asks for when it serves a connection.
 const std::string Asked = "\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00\xff\xfd\x00"s;
 
-std::string door32_telnet() {
-  return "2\r\n" + std::to_string(CallerFd) +
-         "\r\n38400\r\nSome BBS\r\n1\r\nAda\r\nada\r\n255\r\n46\r\n1\r\n3\r\n";
-}
-
 class DoorTelnetTest : public ::testing::Test {
  protected:
   void SetUp() override { quotes = dir.write("q.txt", "Caf\xff ok -- Anon\n"); }
 
   Launch bbs_socket() {
-    return {.args = {Door, "-D", dir.write("door32.sys", door32_telnet()), "L", quotes}};
+    return {.args = {Door, "-D",
+                     dir.write("door32.sys",
+                               testing_support::door32_sys({.handle = std::to_string(CallerFd)})),
+                     "L", quotes}};
   }
   Launch served() { return {.args = {Door, "--telnet", "L", quotes}}; }
 

@@ -8,10 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/drop_files.h"
+
 namespace {
 
 using door::DropFile;
 using door::DropFormat;
+using testing_support::chain_txt;
+using testing_support::door32_sys;
+using testing_support::door_sys;
+using testing_support::dorinfo_def;
 
 std::string lines(const std::vector<std::string> &each, const char *end = "\r\n") {
   std::string text;
@@ -19,50 +25,10 @@ std::string lines(const std::vector<std::string> &each, const char *end = "\r\n"
   return text;
 }
 
-// A DOOR32.SYS with these fields; the others as a BBS fills them.
 std::string door32(const std::string &comm, const std::string &handle, const std::string &minutes,
                    const std::string &emulation, const char *end = "\r\n") {
-  return lines({comm, handle, "38400", "Some BBS v1.0", "1", "Ada Lovelace", "ada", "255", minutes,
-                emulation, "3"},
-               end);
-}
-
-// A DOOR.SYS of 52 lines, or of 31 (no alias).
-std::string door_sys(const std::string &seconds, const std::string &minutes,
-                     const std::string &graphics, bool long_form = true) {
-  std::vector<std::string> each(long_form ? 52 : 31, "x");
-  each[0] = "COM1:";
-  each[3] = "2";
-  each[9] = "Ada Lovelace";
-  each[17] = seconds;
-  each[18] = minutes;
-  each[19] = graphics;
-  if (long_form) each[35] = "ada";
-  return lines(each);
-}
-
-// A DORINFOn.DEF of 13 lines.
-std::string dorinfo(const std::string &first, const std::string &last, const std::string &graphics,
-                    const std::string &minutes, const char *end = "\r\n") {
-  return lines({"Harbour Light BBS", "Grace", "Hopper", "COM1", "38400 BAUD,N,8,1", "0", first,
-                last, "London", graphics, "10", minutes, "-1"},
-               end);
-}
-
-// A CHAIN.TXT of 31 lines.
-std::string chain(const std::string &user, const std::string &alias, const std::string &ansi,
-                  const std::string &seconds) {
-  std::vector<std::string> each(31, "0");
-  each[0] = user;
-  each[1] = alias;
-  each[2] = "Ada Lovelace";
-  each[8] = "80";
-  each[9] = "25";
-  each[13] = ansi;
-  each[15] = seconds;
-  each[20] = "38400";
-  each[22] = "Harbour Light BBS";
-  return lines(each);
+  return door32_sys(
+      {.comm = comm, .handle = handle, .minutes = minutes, .emulation = emulation, .end = end});
 }
 
 DropFile parsed(const std::string &text, DropFormat format) {
@@ -135,13 +101,15 @@ TEST(DropFile, DoorSysGivesTheStandardStreamsAndItsTimeAndGraphics) {
     bool ansi;
     std::string user;
   } cases[] = {
-      {door_sys("7560", "126", "GR"), 7560, true, "ada"},
-      {door_sys("", "126", "GR"), 126 * 60, true, "ada"},  // no seconds: the minutes
-      {door_sys("soon", "126", "RIP"), 126 * 60, true, "ada"},
-      {door_sys("0", "0", "NG"), std::nullopt, false, "ada"},
-      {door_sys("30", "1", "7E"), 30, false, "ada"},
-      {door_sys("30", "1", "??"), 30, false, "ada"},
-      {door_sys("30", "1", "GR", false), 30, true, "Ada Lovelace"},  // 31 lines: the name
+      {door_sys({.seconds = "7560", .minutes = "126", .graphics = "GR"}), 7560, true, "ada"},
+      {door_sys({.seconds = "", .minutes = "126", .graphics = "GR"}), 126 * 60, true,
+       "ada"},  // no seconds: the minutes
+      {door_sys({.seconds = "soon", .minutes = "126", .graphics = "RIP"}), 126 * 60, true, "ada"},
+      {door_sys({.seconds = "0", .minutes = "0", .graphics = "NG"}), std::nullopt, false, "ada"},
+      {door_sys({.seconds = "30", .minutes = "1", .graphics = "7E"}), 30, false, "ada"},
+      {door_sys({.seconds = "30", .minutes = "1", .graphics = "??"}), 30, false, "ada"},
+      {door_sys({.seconds = "30", .minutes = "1", .graphics = "GR", .long_form = false}), 30, true,
+       "Ada Lovelace"},  // 31 lines: the name
       {"COM0:\r\n", std::nullopt, false, ""},
   };
   for (const auto &c : cases) {
@@ -151,7 +119,10 @@ TEST(DropFile, DoorSysGivesTheStandardStreamsAndItsTimeAndGraphics) {
     EXPECT_EQ(drop.ansi, c.ansi) << c.text;
     EXPECT_EQ(drop.user, c.user) << c.text;
   }
-  EXPECT_EQ(parsed(door_sys("30", "1", "GR"), DropFormat::DoorSys).node, "2");
+  EXPECT_EQ(
+      parsed(door_sys({.seconds = "30", .minutes = "1", .graphics = "GR"}), DropFormat::DoorSys)
+          .node,
+      "2");
 }
 
 TEST(DropFile, DorInfoAndChainTxtGiveTheCallerTheirTimeAndAnsi) {
@@ -162,15 +133,23 @@ TEST(DropFile, DorInfoAndChainTxtGiveTheCallerTheirTimeAndAnsi) {
     bool ansi;
     std::optional<long long> seconds_left;
   } cases[] = {
-      {dorinfo("ADA", "LOVELACE", "1", "60"), DropFormat::DorInfo, "ADA LOVELACE", true, 3600},
-      {dorinfo("Ada", "", "2", "60", "\r"), DropFormat::DorInfo, "Ada", true, 3600},
-      {dorinfo("Ada", "Lovelace", "0", "0", "\n"), DropFormat::DorInfo, "Ada Lovelace", false,
-       std::nullopt},
-      {dorinfo("", "", "x", "soon"), DropFormat::DorInfo, "", false, std::nullopt},
-      {chain("27", "ada", "1", "3600"), DropFormat::Chain, "ada", true, 3600},
-      {chain("27", "", "0", "3600.00"), DropFormat::Chain, "Ada Lovelace", false, 3600},
-      {chain("27", "ada", "1", "36.5x"), DropFormat::Chain, "ada", true, std::nullopt},
-      {chain("27", "ada", "yes", "-1"), DropFormat::Chain, "ada", false, std::nullopt},
+      {dorinfo_def({.first = "ADA", .last = "LOVELACE", .graphics = "1", .minutes = "60"}),
+       DropFormat::DorInfo, "ADA LOVELACE", true, 3600},
+      {dorinfo_def({.first = "Ada", .last = "", .graphics = "2", .minutes = "60", .end = "\r"}),
+       DropFormat::DorInfo, "Ada", true, 3600},
+      {dorinfo_def(
+           {.first = "Ada", .last = "Lovelace", .graphics = "0", .minutes = "0", .end = "\n"}),
+       DropFormat::DorInfo, "Ada Lovelace", false, std::nullopt},
+      {dorinfo_def({.first = "", .last = "", .graphics = "x", .minutes = "soon"}),
+       DropFormat::DorInfo, "", false, std::nullopt},
+      {chain_txt({.user = "27", .alias = "ada", .ansi = "1", .seconds = "3600"}), DropFormat::Chain,
+       "ada", true, 3600},
+      {chain_txt({.user = "27", .alias = "", .ansi = "0", .seconds = "3600.00"}), DropFormat::Chain,
+       "Ada Lovelace", false, 3600},
+      {chain_txt({.user = "27", .alias = "ada", .ansi = "1", .seconds = "36.5x"}),
+       DropFormat::Chain, "ada", true, std::nullopt},
+      {chain_txt({.user = "27", .alias = "ada", .ansi = "yes", .seconds = "-1"}), DropFormat::Chain,
+       "ada", false, std::nullopt},
   };
   for (const auto &c : cases) {
     DropFile drop = parsed(c.text, c.format);
@@ -220,15 +199,21 @@ TEST(DropFile, TheContentTellsTheFormatBySigns) {
       {door32("3", "5", "46", "1"), {}},  // no comm type
       {door32("2", "0x5", "46", "1"), {}},
       {lines({"2", "5", "38400"}), {}},  // too short
-      {door_sys("30", "1", "GR"), {DropFormat::DoorSys}},
+      {door_sys({.seconds = "30", .minutes = "1", .graphics = "GR"}), {DropFormat::DoorSys}},
       {"COM0\n", {DropFormat::DoorSys}},
       {"com1:\r", {DropFormat::DoorSys}},
-      {dorinfo("ADA", "LOVELACE", "1", "60"), {DropFormat::DorInfo}},
-      {dorinfo("ADA", "LOVELACE", "1", "60", "\r"), {DropFormat::DorInfo}},
-      {chain("27", "ada", "1", "3600"), {DropFormat::Chain}},
+      {dorinfo_def({.first = "ADA", .last = "LOVELACE", .graphics = "1", .minutes = "60"}),
+       {DropFormat::DorInfo}},
+      {dorinfo_def(
+           {.first = "ADA", .last = "LOVELACE", .graphics = "1", .minutes = "60", .end = "\r"}),
+       {DropFormat::DorInfo}},
+      {chain_txt({.user = "27", .alias = "ada", .ansi = "1", .seconds = "3600"}),
+       {DropFormat::Chain}},
       // User 1 with a handle of digits reads as either.
-      {chain("1", "42", "1", "3600"), {DropFormat::Door32, DropFormat::Chain}},
-      {chain("1", "ada", "1", "3600"), {DropFormat::Chain}},
+      {chain_txt({.user = "1", .alias = "42", .ansi = "1", .seconds = "3600"}),
+       {DropFormat::Door32, DropFormat::Chain}},
+      {chain_txt({.user = "1", .alias = "ada", .ansi = "1", .seconds = "3600"}),
+       {DropFormat::Chain}},
       {"\x7f\x45LF\x02\x01\x01 random bytes\n\x01\x02", {}},
       {"", {}},
   };

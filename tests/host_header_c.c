@@ -1,5 +1,6 @@
 /* SPDX-License-Identifier: MIT */
-/* The host contract compiled as C: a C host or plug-in sees the same layout. */
+/* The host contract compiled as C: its static assertions hold for a C host or
+ * plug-in too, or this file, and the tests, do not build. */
 #include "host/host_services.h"
 
-int host_header_compiles_as_c(void) { return (int)sizeof(struct host_variables); }
+typedef struct host_variables host_variables_in_c;

@@ -7,6 +7,7 @@
 #include "door/door_host.h"
 #include "host/service_types.h"
 #include "recording_host/recording_host.h"
+#include "sysop_tools/list_host.h"
 
 namespace {
 
@@ -20,8 +21,10 @@ void expect_fills_the_contract(const host_service *table, const char *host) {
 TEST(HostTable, EveryHostFillsEveryServiceOfTheContract) {
   door::Connection connection({});
   door::Screen screen(connection, false, nullptr);
-  door::DoorHost door_host(screen, connection, std::nullopt);
+  door::DoorHost door_host(screen, connection, {});
   expect_fills_the_contract(door_host.table, "quote-door");
+  door::ListHost list_host(stdout, false, nullptr);
+  expect_fills_the_contract(list_host.table, "the --list host");
   recording::RecordingHost recording_host;
   expect_fills_the_contract(recording_host.table(), "the recording host");
 }

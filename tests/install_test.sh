@@ -13,6 +13,14 @@ for file in bin/quote-door share/quote-door/QUOTES.DAT share/man/man1/quote-door
   share/doc/quote-door/examples/inetd.conf share/doc/quote-door/examples/tcpserver.sh; do
   [ -f "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
+examples=$prefix/share/doc/quote-door/examples
+for script in bbs-door.sh motd.sh import-fortunes tcpserver.sh; do
+  [ -x "$examples/$script" ] || { echo "installed without its run bit: $script"; exit 1; }
+done
+for file in README door32.sys inetd.conf quote-door.socket quote-door@.service; do
+  [ -f "$examples/$file" ] && [ ! -x "$examples/$file" ] ||
+    { echo "not installed as a plain file: $file"; exit 1; }
+done
 [ -n "$(find "$prefix" -path '*/quote-door/quote-plugin.so')" ] || { echo "no module installed"; exit 1; }
 
 out=$(cd / && "$prefix/bin/quote-door" --color=never </dev/null)

@@ -103,6 +103,11 @@ TEST(List, ErrorsExitOne) {
   Finished missing = door_in(dir, {"--list", "missing.txt"});
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_EQ(missing.err, "quote-door: --list missing.txt: not found\n");
+  dir.write("none.txt", "*\n\n  *\n");
+  Finished none = door_in(dir, {"--list", "none.txt"});
+  EXPECT_EQ(none.exit_code, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "quote-door: --list none.txt: no quote in it\n");
   Finished full = sysop_support::door_to_full_disk(dir, "--list q.txt");
   EXPECT_EQ(full.exit_code, 1);
   EXPECT_NE(full.err.find("--list: cannot write to standard output"), std::string::npos)

@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: MIT
+// quote-door's options, one row each: a new option is a new row here.
+#include "door/options.h"
+
+namespace door {
+
+namespace {
+
+constexpr OptionRow Rows[] = {
+    {.name = "color",
+     .operand = Operand::Optional,
+     .value_name = "WHEN",
+     .effect = Effect::Color,
+     .config_key = true,
+     .help = "colour the quote: always (also yes, force, and --color alone), never (no, none), "
+             "or auto (tty, if-tty: on a terminal, unless NO_COLOR is set); default auto"},
+    {.name = "home",
+     .operand = Operand::Required,
+     .value_name = "DIR",
+     .effect = Effect::Text,
+     .text = &Options::home,
+     .config_key = true,
+     .help = "the folder of QUOTES.DAT (default: the bundled quotes)"},
+    {.name = "pick",
+     .operand = Operand::Required,
+     .value_name = "N",
+     .effect = Effect::Pick,
+     .help = "show quote N (counted from 0, modulo the number of quotes) instead of a random "
+             "one; 0 <= N <= 2147483647"},
+    {.name = "utf8",
+     .flag = &Options::utf8,
+     .negatable = true,
+     .config_key = true,
+     .help = "show bytes 128-255 of the quote file (code page 437) as UTF-8"},
+    {.name = "plugin",
+     .operand = Operand::Required,
+     .value_name = "FILE",
+     .effect = Effect::Text,
+     .text = &Options::plugin,
+     .config_key = true,
+     .help = "run another plug-in module of the same host contract"},
+    {.name = "file",
+     .operand = Operand::Required,
+     .value_name = "[N%:]FILE",
+     .effect = Effect::QuoteFile,
+     .config_key = true,
+     .help = "read the quote file FILE, a path of any length, taken as it is; given more than "
+             "once, draw from every FILE, each quote as likely, or N percent of the draws from "
+             "this FILE"},
+    {.name = "no-wait",
+     .flag = &Options::no_wait,
+     .help = "show the prompt, but do not wait for the key"},
+    {.name = "check",
+     .operand = Operand::Attached,
+     .value_name = "FILE",
+     .effect = Effect::Tool,
+     .tool = Tool::Check,
+     .help = "report what in the quote files a caller would not expect, as FILE:LINE: "
+             "warning: lines; exit 0 clean, 1 warnings, 2 error"},
+    {.name = "list",
+     .operand = Operand::Attached,
+     .value_name = "FILE",
+     .effect = Effect::Tool,
+     .tool = Tool::List,
+     .help = "show every quote, numbered as --pick counts in each file, with no prompt"},
+    {.name = "from-fortune",
+     .operand = Operand::Required,
+     .value_name = "FILE",
+     .effect = Effect::Tool,
+     .text = &Options::fortune,
+     .tool = Tool::FromFortune,
+     .help = "write the fortune file FILE as a quote file on stdout"},
+    {.name = "dropfile",
+     .letter = 'D',
+     .operand = Operand::Required,
+     .value_name = "FILE",
+     .effect = Effect::Text,
+     .text = &Options::drop_file,
+     .group = Group::Door,
+     .help = "the caller's DOOR32.SYS, DOOR.SYS, DORINFOn.DEF or CHAIN.TXT, told apart by "
+             "its name, else its content: its line (the standard streams, or DOOR32.SYS's "
+             "socket or serial descriptor), its emulation and time left; LF goes out as CR LF, "
+             "keys typed before the prompt, and an Enter within 300 ms after it, do not count, "
+             "a hang-up ends the run quietly, and the run lasts 300 seconds at most"},
+    {.name = "dropfile-format",
+     .operand = Operand::Required,
+     .value_name = "NAME",
+     .effect = Effect::DropFormat,
+     .group = Group::Door,
+     .help = "read the drop file as DOOR32.SYS, DOOR.SYS, DORINFO.DEF or CHAIN.TXT (or the "
+             "name without its extension), when its own name does not tell"},
+    {.name = "timeout",
+     .operand = Operand::Required,
+     .value_name = "SECONDS",
+     .effect = Effect::Timeout,
+     .config_key = true,
+     .group = Group::Door,
+     .help = "end the run after this long (capped by the time left)"},
+    {.name = "telnet",
+     .operand = Operand::Optional,
+     .value_name = "HOW",
+     .effect = Effect::Telnet,
+     .negatable = true,
+     .config_key = true,
+     .group = Group::Door,
+     .help = "the line speaks telnet. serve (also --telnet alone): serve a connection on the "
+             "standard streams by itself (from inetd, tcpserver, socat or a systemd socket), as "
+             "a door: character mode, 8-bit data, CR LF. proxy: the BBS has negotiated already "
+             "(its socket on the standard streams, or a drop file's descriptor): commands are "
+             "no key, and nothing is answered"},
+    {.name = "crlf",
+     .flag = &Options::crlf,
+     .negatable = true,
+     .config_key = true,
+     .group = Group::Door,
+     .help = "send every LF as CR LF"},
+    {.name = "log",
+     .operand = Operand::Required,
+     .value_name = "FILE",
+     .effect = Effect::Text,
+     .text = &Options::log,
+     .config_key = true,
+     .group = Group::Door,
+     .help = "append one line per run: time, node, user, label"},
+    {.name = "help",
+     .letter = 'h',
+     .effect = Effect::Help,
+     .group = Group::About,
+     .help = "show this help and exit"},
+    {.name = "version",
+     .effect = Effect::Version,
+     .group = Group::About,
+     .help = "show the version and exit"},
+};
+
+}  // namespace
+
+std::span<const OptionRow> option_rows() { return Rows; }
+
+}  // namespace door

@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+// --file's quote file served under a short name, and what a run says when it
+// showed no quote.
+#include "door/quote_file_watch.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/diagnostics.h"
+#include "common/file_access.h"
+#include "common/home_drive.h"
+#include "door/door_host.h"
+#include "door/quote_files.h"
+#include "host/contract_values.h"
+#include "host/service_types.h"
+
+namespace door {
+
+namespace {
+
+constexpr size_t PathLimit = PathSize - 1;  // the longest path the plug-in takes
+
+DoorHost &self(void *host) { return runtime::host_of<DoorHost>(host); }
+
+// How the sysop names the file the plug-in asked for: a file of the home by
+// the home's own name, anything else as the plug-in gave it.
+std::string shown_name(const DoorSettings &settings, const std::string &path,
+                       const std::string &resolved) {
+  if (path.starts_with(HomeDrive) && resolved.starts_with(settings.home + "/"))
+    return in_folder(settings.home_shown, std::string_view(resolved).substr(settings.home.size()));
+  return path;
+}
+
+void say_nothing_shown(const std::string &what) { diagnose("no quote shown: " + what); }
+
+}  // namespace
+
+host_file *watched_open(void *host, const char *path, const char *mode) {
+  DoorHost &door = self(host);
+  const DoorSettings &settings = door.settings;
+  QuoteFileWatch &watch = door.watch;
+  watch.opened = true;
+  std::string reason;
+  std::string system_path;
+  std::string shown;
+  host_file *file = nullptr;
+  if (!settings.none_left.empty() && std::string_view(path) == FileAlias) {
+    say_nothing_shown(settings.none_left);
+    return nullptr;
+  }
+  if (!settings.file.empty() && std::string_view(path) == FileAlias) {
+    // Opened here, however long, and handed to the runtime under a short name.
+    shown = settings.file;
+    int fd = open_regular_file(settings.file, reason);
+    if (fd >= 0) {
+      system_path = "/proc/self/fd/" + std::to_string(fd);
+      file = runtime::open_file(host, system_path.c_str(), mode);
+      if (!file) reason = why_unreadable(system_path);
+      close(fd);
+      system_path = settings.file;
+    }
+  } else {
+    std::vector<runtime::CaseClash> clashes;
+    system_path = runtime::resolve_dos_path(path, door.drives, &clashes);
+    shown = shown_name(settings, path, system_path);
+    for (const runtime::CaseClash &clash : clashes) diagnose(shown + ": " + case_clash(clash));
+    file = runtime::open_file(host, path, mode);
+    if (!file) reason = why_unreadable(system_path);
+  }
+  if (!file) {
+    bool home_file = std::string_view(path).starts_with(HomeDrive);
+    if (home_file && reason == "not found")
+      say_nothing_shown("no " + std::string(path + sizeof HomeDrive - 1) +
+                        ", in any case, in the folder " + settings.home_shown);
+    else
+      say_nothing_shown(shown + ": " + (reason.empty() ? "cannot be opened" : reason));
+    return nullptr;
+  }
+  watch.unrewound = file;
+  watch.unrewound_path = system_path;
+  watch.unrewound_shown = shown;
+  return file;
+}
+
+void watched_rewind(void *host, host_file *file) {
+  if (self(host).watch.unrewound == file) self(host).watch.unrewound = nullptr;
+  runtime::rewind_file(host, file);
+}
+
+// The plug-in reads a file again only when it holds a quote; one closed after
+// a single reading is counted here, and said to be empty when it is.
+void watched_close(void *host, host_file *file) {
+  runtime::close_file(host, file);
+  QuoteFileWatch &watch = self(host).watch;
+  if (watch.unrewound != file) return;
+  watch.unrewound = nullptr;
+  std::string reason;
+  int fd = open_regular_file(watch.unrewound_path, reason);
+  if (fd < 0) return;
+  int read_error = 0;
+  if (count_quotes(fd, read_error) == 0 && read_error == 0)
+    say_nothing_shown(watch.unrewound_shown + ": no quote in it");
+  close(fd);
+}
+
+std::vector<std::string> plugin_operands(const std::vector<std::string> &operands,
+                                         bool file_given) {
+  if (!file_given) return operands;
+  return {operands.empty() ? DefaultLabel : operands[0], FileAlias};
+}
+
+void explain_before_run(const std::vector<std::string> &operands, bool file_given) {
+  if (operands.size() != 1 || file_given) return;
+  const std::string &label = operands[0];
+  struct stat info;
+  if (stat(label.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+    diagnose(label + " is taken as the LABEL, not as the quote file: to read it, give --file " +
+             label);
+}
+
+void explain_after_run(const DoorHost &host, const std::vector<std::string> &operands) {
+  if (host.watch.opened || operands.size() < 2 || !host.settings.file.empty() ||
+      !host.settings.none_left.empty())
+    return;
+  if (operands[1].size() > PathLimit)
+    say_nothing_shown(operands[1].substr(0, 40) + "...: a path over " + std::to_string(PathLimit) +
+                      " characters, which the plug-in refuses; --file takes any length");
+}
+
+}  // namespace door

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+// The door host's file services: --file's quote file served under a short
+// name, and a watch over the quote file that says on standard error why a
+// caller saw no quote.
+#ifndef DOOR_QUOTE_FILE_WATCH_H
+#define DOOR_QUOTE_FILE_WATCH_H
+
+#include <string>
+#include <vector>
+
+#include "host/host_services.h"
+
+namespace door {
+
+struct DoorHost;
+
+// The path the plug-in is given for --file FILE: the host serves FILE under
+// it, so that a path of any length and any bytes reaches the plug-in whole.
+inline constexpr char FileAlias[] = "F:\\FILE";
+
+// What the plug-in has done with its quote file.
+struct QuoteFileWatch {
+  bool opened = false;             // the plug-in asked to open a file
+  host_file *unrewound = nullptr;  // the file it holds and has read only once
+  std::string unrewound_path;      // that file, as this system names it
+  std::string unrewound_shown;     // and as the sysop does
+};
+
+// The door host's open_file, close_file and rewind_file: the runtime's, with
+// FileAlias served and the watch kept. Host is a DoorHost.
+host_file *watched_open(void *host, const char *path, const char *mode);
+void watched_close(void *host, host_file *file);
+void watched_rewind(void *host, host_file *file);
+
+// The plug-in's operands: LABEL and PATH as given, or with --file the LABEL
+// (default ORVA) and FileAlias.
+std::vector<std::string> plugin_operands(const std::vector<std::string> &operands, bool file_given);
+
+// Before the run: a lone LABEL that names a file was most likely meant as the
+// quote file. After it: a path that the plug-in refused without opening it.
+void explain_before_run(const std::vector<std::string> &operands, bool file_given);
+void explain_after_run(const DoorHost &host, const std::vector<std::string> &operands);
+
+}  // namespace door
+
+#endif

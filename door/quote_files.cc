@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: MIT
+// Several quote files: their names, their shares of the draws, and the count
+// of each that decides which one the plug-in is handed.
+#include "door/quote_files.h"
+
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <numeric>
+
+#include "common/diagnostics.h"
+#include "common/file_access.h"
+#include "common/home_drive.h"
+#include "door/options.h"
+#include "runtime/dos_path.h"
+#include "runtime/runtime.h"
+#include "sysop_tools/quote_reading.h"
+
+namespace door {
+
+bool parse_quote_source(const std::string &given, QuoteSource &source, std::string &error) {
+  source = {given, std::nullopt};
+  size_t mark = given.find("%:");
+  int percent = 0;
+  if (mark != std::string::npos && mark > 0 && given.find_first_not_of("0123456789") == mark) {
+    std::from_chars(given.data(), given.data() + mark, percent);
+    if (percent < 1 || percent > 100) {
+      error = "a percentage from 1 to 100, not " + given.substr(0, mark + 1);
+      return false;
+    }
+    source = {given.substr(mark + 2), percent};
+  }
+  if (source.path.empty()) error = "no quote file named";
+  return !source.path.empty();
+}
+
+bool percentages_fit(const std::vector<QuoteSource> &sources, std::string &error) {
+  int sum = 0;
+  std::string figures;
+  for (const QuoteSource &source : sources) {
+    if (!source.percent) continue;
+    sum += *source.percent;
+    figures += (figures.empty() ? "" : " + ") + std::to_string(*source.percent) + "%";
+  }
+  if (sum <= 100) return true;
+  error = "the quote files' percentages add up to " + std::to_string(sum) + "% (" + figures +
+          "), over 100%";
+  return false;
+}
+
+size_t count_quotes(int fd, int &read_error) {
+  quote_reading::PieceReader reader(fd);
+  quote_reading::QuoteAssembler quotes;
+  quote_reading::Piece piece;
+  while (reader.next(piece)) quotes.take(piece);
+  quotes.finish();
+  read_error = reader.error();
+  return quotes.count();
+}
+
+std::vector<uint64_t> draw_weights(const std::vector<QuoteSource> &sources,
+                                   const std::vector<uint64_t> &quotes) {
+  uint64_t left = 100;  // the part of the files without a percentage
+  uint64_t unweighted_quotes = 0;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    if (sources[i].percent)
+      left -= static_cast<uint64_t>(*sources[i].percent);
+    else
+      unweighted_quotes += quotes[i];
+  }
+  // Weighted files take percent × unweighted_quotes, each unweighted one
+  // left × its quotes: the parts as percentages, in whole numbers.
+  std::vector<uint64_t> weights(sources.size(), 0);
+  uint64_t sum = 0;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    if (quotes[i] == 0) continue;
+    if (!sources[i].percent)
+      weights[i] = left * quotes[i];
+    else
+      weights[i] = static_cast<uint64_t>(*sources[i].percent) *
+                   (unweighted_quotes > 0 ? unweighted_quotes : 1);
+    sum += weights[i];
+  }
+  if (sum == 0)
+    for (size_t i = 0; i < sources.size(); ++i) weights[i] = quotes[i];
+  return weights;
+}
+
+size_t weighted_choice(const std::vector<uint64_t> &weights, uint64_t random) {
+  uint64_t sum = std::accumulate(weights.begin(), weights.end(), uint64_t{0});
+  // The remainder favours low points by at most sum / 2^64, some 1e-7 for a
+  // trillion quotes: no draw can show it.
+  uint64_t point = random % sum;
+  for (size_t i = 0; i < weights.size(); ++i) {
+    if (point < weights[i]) return i;
+    point -= weights[i];
+  }
+  return weights.size() - 1;  // not reached while the sum is not 0
+}
+
+bool QuoteDraw::any() const {
+  for (uint64_t weight : weights)
+    if (weight > 0) return true;
+  return false;
+}
+
+QuoteDraw count_for_draw(const std::vector<QuoteSource> &sources) {
+  QuoteDraw draw;
+  std::vector<uint64_t> quotes(sources.size(), 0);
+  struct Seen {
+    dev_t device;
+    ino_t inode;
+    const std::string &path;
+  };
+  std::vector<Seen> seen;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    const std::string &path = sources[i].path;
+    std::string reason;
+    int fd = open_regular_file(path, reason);
+    if (fd < 0) {
+      draw.notes.push_back(path + ": " + reason + "; left out of the draw");
+      continue;
+    }
+    struct stat info = {};
+    fstat(fd, &info);
+    auto same = std::find_if(seen.begin(), seen.end(), [&](const Seen &file) {
+      return file.device == info.st_dev && file.inode == info.st_ino;
+    });
+    int read_error = 0;
+    if (same != seen.end()) {
+      draw.notes.push_back(path + ": the same file as " + same->path + ", which is read once");
+    } else {
+      seen.push_back({info.st_dev, info.st_ino, path});
+      quotes[i] = count_quotes(fd, read_error);
+      if (read_error != 0) {
+        quotes[i] = 0;
+        draw.notes.push_back(path + ": " + reason_of(read_error) + "; left out of the draw");
+      } else if (quotes[i] == 0) {
+        draw.notes.push_back(path + ": no quote in it; left out of the draw");
+      }
+    }
+    close(fd);
+  }
+  draw.weights = draw_weights(sources, quotes);
+  return draw;
+}
+
+std::string choose_quote_file(const std::vector<QuoteSource> &files, std::string &none_left) {
+  if (files.size() <= 1) return files.empty() ? "" : files[0].path;
+  QuoteDraw draw = count_for_draw(files);
+  for (const std::string &note : draw.notes) diagnose(note);
+  if (!draw.any()) {
+    none_left = "none of the " + std::to_string(files.size()) + " quote files holds a quote";
+    return "";
+  }
+  uint64_t seed = 0;
+  if (getrandom(&seed, sizeof seed, GRND_NONBLOCK) != sizeof seed)
+    seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+           (static_cast<uint64_t>(getpid()) << 32);
+  runtime::Generator random;
+  random.seed(seed);
+  return files[weighted_choice(draw.weights, random())].path;
+}
+
+std::vector<std::string> quote_file_folders(const Options &options, const std::string &home) {
+  auto folder_of = [](const std::string &path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + (slash == 0));
+  };
+  std::vector<std::string> folders;
+  bool tool = options.action == Action::Tool && options.tool != Tool::FromFortune;
+  if (tool)
+    for (const std::string &file : options.operands) folders.push_back(folder_of(file));
+  if (folders.empty())
+    for (const QuoteSource &source : options.files) folders.push_back(folder_of(source.path));
+  if (!folders.empty()) return folders;
+  if (!tool && options.operands.size() == 2) {
+    runtime::DriveMap drives;
+    drives[HomeDriveIndex] = home;
+    return {folder_of(runtime::resolve_dos_path(options.operands[1], drives))};
+  }
+  return {home};
+}
+
+}  // namespace door

@@ -1,0 +1,207 @@
+// SPDX-License-Identifier: MIT
+// Several quote files: their names with fortune's percentages, their shares
+// of the draws, and many draws, from seeds fixed here, of the file the host
+// hands the plug-in and of the quote the plug-in then draws in it.
+#include "door/quote_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "runtime/runtime.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using door::QuoteSource;
+using testing_support::TempDir;
+
+// The bound of a chi-square statistic that a fair draw passes but once in
+// a thousand, by its degrees of freedom.
+double chi_square_bound(int degrees) {
+  static const std::map<int, double> Bounds = {{3, 16.266}, {8, 26.124}};
+  return Bounds.at(degrees);
+}
+
+double chi_square(const std::vector<long> &seen, const std::vector<double> &expected) {
+  double sum = 0;
+  for (size_t i = 0; i < seen.size(); ++i) {
+    double gap = static_cast<double>(seen[i]) - expected[i];
+    sum += gap * gap / expected[i];
+  }
+  return sum;
+}
+
+// A quote file of count quotes, whose words name the file and the quote: "b1", "b2"...
+std::string quotes_named(const std::string &name, int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += name + std::to_string(i) + "\n*\n";
+  return text;
+}
+
+TEST(QuoteSource, PathsAndPercentagesAsFortuneWritesThem) {
+  struct Row {
+    const char *given;
+    QuoteSource source;
+    std::string error;
+  } rows[] = {
+      {"q.txt", {"q.txt", std::nullopt}, ""},
+      {"30%:q.txt", {"q.txt", 30}, ""},
+      {"100%:/srv/q", {"/srv/q", 100}, ""},
+      {"1%:a%:b", {"a%:b", 1}, ""},
+      // Only digits before "%:" make a percentage.
+      {"./30%:q.txt", {"./30%:q.txt", std::nullopt}, ""},
+      {"x30%:q.txt", {"x30%:q.txt", std::nullopt}, ""},
+      {"%:q.txt", {"%:q.txt", std::nullopt}, ""},
+      {"0%:q.txt", {}, "a percentage from 1 to 100, not 0%"},
+      {"101%:q.txt", {}, "a percentage from 1 to 100, not 101%"},
+      {"99999999999%:q.txt", {}, "a percentage from 1 to 100, not 99999999999%"},
+      {"30%:", {}, "no quote file named"},
+      {"", {}, "no quote file named"},
+  };
+  for (const Row &row : rows) {
+    QuoteSource source;
+    std::string error;
+    EXPECT_EQ(door::parse_quote_source(row.given, source, error), row.error.empty()) << row.given;
+    EXPECT_EQ(error, row.error) << row.given;
+    if (row.error.empty()) {
+      EXPECT_EQ(source, row.source) << row.given;
+    }
+  }
+}
+
+TEST(QuoteSource, PercentagesAddUpTo100AtMost) {
+  struct Row {
+    std::vector<QuoteSource> sources;
+    std::string error;
+  } rows[] = {
+      {{}, ""},
+      {{{"a", std::nullopt}, {"b", std::nullopt}}, ""},
+      {{{"a", 60}, {"b", 40}, {"c", std::nullopt}}, ""},
+      {{{"a", 60}, {"b", 41}},
+       "the quote files' percentages add up to 101% (60% + 41%), over 100%"},
+      {{{"a", 100}, {"b", std::nullopt}, {"c", 100}},
+       "the quote files' percentages add up to 200% (100% + 100%), over 100%"},
+  };
+  for (const Row &row : rows) {
+    std::string error;
+    EXPECT_EQ(door::percentages_fit(row.sources, error), row.error.empty()) << row.error;
+    EXPECT_EQ(error, row.error);
+  }
+}
+
+TEST(QuoteDraw, SharesOfTheDraws) {
+  const std::optional<int> none;
+  struct Row {
+    const char *what;
+    std::vector<std::optional<int>> percents;
+    std::vector<uint64_t> quotes;
+    std::vector<uint64_t> weights;
+  } rows[] = {
+      {"no percentages: by quotes", {none, none, none}, {2, 3, 4}, {200, 300, 400}},
+      {"the rest shared by quotes", {20, none, none}, {1, 3, 1}, {80, 240, 80}},
+      {"every file weighted, under 100 in all", {20, 30}, {5, 1}, {20, 30}},
+      {"an empty file takes no share", {50, none, none}, {0, 2, 2}, {0, 100, 100}},
+      {"an empty unweighted file", {50, none}, {3, 0}, {50, 0}},
+      {"nothing left for the unweighted: they never come", {100, none}, {1, 5}, {500, 0}},
+      {"and if they alone hold quotes, by quotes", {100, none, none}, {0, 1, 3}, {0, 1, 3}},
+      {"none holds a quote", {none, 30}, {0, 0}, {0, 0}},
+  };
+  for (const Row &row : rows) {
+    std::vector<QuoteSource> sources;
+    for (std::optional<int> percent : row.percents) sources.push_back({"q", percent});
+    EXPECT_EQ(door::draw_weights(sources, row.quotes), row.weights) << row.what;
+  }
+}
+
+TEST(QuoteDraw, WeightedChoiceCoversEachShareExactly) {
+  const std::vector<uint64_t> weights = {1, 0, 2, 1};
+  struct Row {
+    uint64_t random;
+    size_t file;
+  } rows[] = {{0, 0}, {1, 2}, {2, 2}, {3, 3}, {4, 0}, {UINT64_MAX, 3}};
+  for (const Row &row : rows) EXPECT_EQ(door::weighted_choice(weights, row.random), row.file);
+}
+
+TEST(QuoteDraw, FilesLeftOutAreNamedWithTheReason) {
+  TempDir dir;
+  std::string a = dir.write("a.txt", quotes_named("a", 2));
+  std::string empty = dir.write("empty.txt", "*\n\n*\n");
+  std::string link = (dir.path() / "link.txt").string();
+  std::filesystem::create_symlink(a, link);
+  std::string missing = (dir.path() / "missing.txt").string();
+  std::string folder = dir.path().string();
+  door::QuoteDraw draw = door::count_for_draw({{a, std::nullopt},
+                                               {empty, std::nullopt},
+                                               {missing, 40},
+                                               {link, 10},
+                                               {folder, std::nullopt}});
+  EXPECT_EQ(draw.weights, (std::vector<uint64_t>{100, 0, 0, 0, 0}));
+  EXPECT_TRUE(draw.any());
+  EXPECT_EQ(draw.notes, (std::vector<std::string>{
+                            empty + ": no quote in it; left out of the draw",
+                            missing + ": not found; left out of the draw",
+                            link + ": the same file as " + a + ", which is read once",
+                            folder + ": a folder; left out of the draw",
+                        }));
+  EXPECT_FALSE(door::count_for_draw({{missing, std::nullopt}, {empty, std::nullopt}}).any());
+}
+
+// The host draws the file by its count, the plug-in a quote in it: over many
+// runs each quote of every file comes, and each as often as any other.
+TEST(QuoteDraw, EveryQuoteOfThreeFilesAsLikely) {
+  TempDir dir;
+  std::vector<QuoteSource> sources = {{dir.write("a.txt", quotes_named("a", 2)), std::nullopt},
+                                      {dir.write("b.txt", quotes_named("b", 3)), std::nullopt},
+                                      {dir.write("c.txt", quotes_named("c", 4)), std::nullopt}};
+  door::QuoteDraw draw = door::count_for_draw(sources);
+  ASSERT_EQ(draw.weights, (std::vector<uint64_t>{200, 300, 400}));
+  recording::RecordingHost host;
+  std::string error;
+  ASSERT_TRUE(host.load(QUOTE_PLUGIN_PATH, error)) << error;
+  const std::vector<std::string> quotes = {"a1", "a2", "b1", "b2", "b3", "c1", "c2", "c3", "c4"};
+  const int runs = 900 * 9;
+  for (uint64_t seed : {1u, 20261220u, 4294967295u}) {
+    runtime::Generator random;
+    random.seed(seed);
+    std::map<std::string, long> shown;
+    for (int run = 0; run < runs; ++run) {
+      const std::string &file = sources[door::weighted_choice(draw.weights, random())].path;
+      host.fix_random(static_cast<int32_t>(random() >> 33));
+      host.clear();
+      host.run({"quote-door", "ORVA", file});
+      ++shown[testing_support::shown_words(host)];
+    }
+    std::vector<long> seen;
+    for (const std::string &quote : quotes) seen.push_back(shown[quote]);
+    EXPECT_EQ(shown.size(), quotes.size()) << "a run showed something else, seed " << seed;
+    EXPECT_LT(chi_square(seen, std::vector<double>(quotes.size(), runs / 9.0)), chi_square_bound(8))
+        << "seed " << seed;
+  }
+}
+
+// fortune's percentages: each file its part, the rest by quotes.
+TEST(QuoteDraw, PercentagesHonoured) {
+  TempDir dir;
+  std::vector<QuoteSource> sources = {{dir.write("a.txt", quotes_named("a", 1)), 20},
+                                      {dir.write("b.txt", quotes_named("b", 5)), 50},
+                                      {dir.write("c.txt", quotes_named("c", 3)), std::nullopt},
+                                      {dir.write("d.txt", quotes_named("d", 1)), std::nullopt}};
+  door::QuoteDraw draw = door::count_for_draw(sources);
+  const std::vector<double> parts = {0.2, 0.5, 0.3 * 3 / 4, 0.3 * 1 / 4};
+  const int runs = 20000;
+  for (uint64_t seed : {7u, 1234567u}) {
+    runtime::Generator random;
+    random.seed(seed);
+    std::vector<long> seen(sources.size(), 0);
+    for (int run = 0; run < runs; ++run) ++seen[door::weighted_choice(draw.weights, random())];
+    std::vector<double> expected;
+    for (double part : parts) expected.push_back(part * runs);
+    EXPECT_LT(chi_square(seen, expected), chi_square_bound(3)) << "seed " << seed;
+  }
+}
+
+}  // namespace
