@@ -1,46 +1,114 @@
 // SPDX-License-Identifier: MIT
-// Each line goes out in one write to a file opened with O_APPEND, which the
-// system keeps whole when several nodes write at once.
+// Each line goes out under flock(LOCK_EX) on a file opened with O_APPEND; the
+// size before it is taken under the lock, so that a short write (a full disk,
+// the file-size limit) is undone by truncating back to it.
 #include "bbs_files/call_log.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "common/file_access.h"
 #include "runtime/runtime.h"
 
 namespace door {
 
 namespace {
 
+// Other nodes hold the lock for one write; one that holds it longer is not
+// waited for past this.
+constexpr int LockTries = 1000;
+constexpr long LockPauseNs = 2'000'000;
+
 std::string field(const std::string &text) { return text.empty() ? "-" : runtime::printable(text); }
+
+bool lock(int fd) {
+  for (int tries = 0; tries < LockTries; ++tries) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    timespec pause = {0, LockPauseNs};
+    nanosleep(&pause, nullptr);
+  }
+  errno = EWOULDBLOCK;
+  return false;
+}
+
+// Writes the whole line at the end, or leaves the file as it was.
+int write_whole(int fd, const char *line, size_t length) {
+  struct stat before;
+  if (fstat(fd, &before) != 0) return errno;
+  // Over the file-size limit a write fails with EFBIG instead of raising it.
+  struct sigaction ignore = {}, previous;
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);
+  size_t done = 0;
+  int failure = 0;
+  while (done < length) {
+    ssize_t wrote = write(fd, line + done, length - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      failure = wrote < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<size_t>(wrote);
+  }
+  // With signals blocked the signal waits instead; ignoring it again drops it.
+  sigaction(SIGXFSZ, &ignore, nullptr);
+  sigaction(SIGXFSZ, &previous, nullptr);
+  if (failure != 0 && done > 0 && ftruncate(fd, before.st_size) != 0) return errno;
+  return failure;
+}
 
 }  // namespace
 
-std::string log_line(std::time_t when, const std::string &node, const std::string &user,
-                     const std::string &label) {
+std::string log_line(std::time_t when, const LogFields &fields) {
   std::tm local{};
   localtime_r(&when, &local);
   char time[40];
   size_t length = std::strftime(time, sizeof time, "%Y-%m-%dT%H:%M:%S%z", &local);
   std::string stamp(time, length);
   if (stamp.size() >= 5) stamp.insert(stamp.size() - 2, ":");  // +0100 as +01:00
-  return stamp + "\t" + field(node) + "\t" + field(user) + "\t" + field(label) + "\n";
+  std::string quote = fields.quote ? std::to_string(*fields.quote) : "-";
+  return stamp + "\t" + field(fields.node) + "\t" + field(fields.user) + "\t" +
+         field(fields.label) + "\t" + quote + "\t" + field(fields.file) + "\n";
 }
 
-bool append_log_line(const std::string &path, const std::string &line, std::string &error) {
-  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0644);
-  ssize_t wrote = fd < 0 ? -1 : write(fd, line.data(), line.size());
-  int failure = errno;
-  if (fd >= 0 && close(fd) != 0 && wrote >= 0) {
-    wrote = -1;
-    failure = errno;
+int append_log_line_now(const char *path, const char *line, size_t length) {
+  // Non-blocking: a FIFO with no reader fails at once, one with a reader is refused below.
+  int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    struct stat info;
+    return errno == ENXIO && stat(path, &info) == 0 && !S_ISREG(info.st_mode) ? LogNotRegular
+                                                                              : errno;
   }
-  if (wrote == static_cast<ssize_t>(line.size())) return true;
-  error = "cannot append to the log " + path + ": " +
-          (wrote < 0 ? std::strerror(failure) : "a short write");
+  struct stat info;
+  int failure = 0;
+  if (fstat(fd, &info) != 0)
+    failure = errno;
+  else if (!S_ISREG(info.st_mode))
+    failure = LogNotRegular;
+  else if (!lock(fd))
+    failure = errno == EWOULDBLOCK ? LogLocked : errno;
+  else
+    failure = write_whole(fd, line, length);
+  if (close(fd) != 0 && failure == 0) failure = errno;  // the lock goes with the descriptor
+  return failure;
+}
+
+bool append_log_line(const std::string &path, std::string_view line, std::string &error) {
+  int failure = append_log_line_now(path.c_str(), line.data(), line.size());
+  if (failure == 0) return true;
+  std::string reason = failure == LogNotRegular ? "refused as not a regular file"
+                       : failure == LogLocked   ? "another process holds its lock"
+                       : failure == EFBIG       ? "over the file-size limit"
+                                                : reason_of(failure);
+  error = "cannot append to the log " + path + ": " + reason + "; the line is not written";
   return false;
 }
 

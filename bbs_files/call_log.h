@@ -5,19 +5,41 @@
 #define BBS_FILES_CALL_LOG_H
 
 #include <ctime>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace door {
 
-// "TIME<tab>NODE<tab>USER<tab>LABEL": the local time in ISO 8601 with its
-// offset, then the fields as given ("-" for an empty one), each with control
-// characters escaped so that no field can break the line.
-std::string log_line(std::time_t when, const std::string &node, const std::string &user,
-                     const std::string &label);
+struct LogFields {
+  std::string node;
+  std::string user;
+  std::string label;
+  std::optional<long long> quote;  // the quote shown, numbered as --pick counts
+  std::string file;                // the quote file, as the sysop names it
+};
 
-// Appends the line to the file at path, made when missing; false with the
-// reason in error.
-bool append_log_line(const std::string &path, const std::string &line, std::string &error);
+// "TIME<tab>NODE<tab>USER<tab>LABEL<tab>QUOTE<tab>FILE": the local time in ISO
+// 8601 with its offset, then the fields as given ("-" for an empty one or no
+// quote), each with control characters escaped so that no field can break
+// the line.
+std::string log_line(std::time_t when, const LogFields &fields);
+
+// Appends the line to the log at path, made when missing, without ever
+// waiting on it: a FIFO, a device or a folder is refused, the lock is waited
+// for a bounded time, and a write over the file-size limit fails rather than
+// ending the program. Under an exclusive flock, so that the file holds whole
+// lines whatever other nodes do: a line that could not be written whole is
+// taken back. False with the reason in error.
+bool append_log_line(const std::string &path, std::string_view line, std::string &error);
+
+// The same for a signal handler: only async-signal-safe calls. Gives 0, or
+// what append_log_line would name in its reason.
+int append_log_line_now(const char *path, const char *line, size_t length);
+
+// What append_log_line_now gives, besides an errno.
+inline constexpr int LogNotRegular = -1;
+inline constexpr int LogLocked = -2;
 
 }  // namespace door
 

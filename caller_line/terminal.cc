@@ -28,6 +28,7 @@ int ResetFd = -1;
 bool KeysOnly = false;
 termios Saved;
 termios Raw;
+void (*LastStep)() = nullptr;
 
 struct Handler {
   int signal;
@@ -42,6 +43,7 @@ void put_terminal_back() {
 
 [[noreturn]] void end_quietly(int) {
   put_terminal_back();
+  if (LastStep) LastStep();
   _exit(0);
 }
 
@@ -130,6 +132,8 @@ void end_quietly_on_hangup() {
   sigfillset(&action.sa_mask);
   sigaction(SIGHUP, &action, nullptr);
 }
+
+void before_quiet_end(void (*last_step)()) { LastStep = last_step; }
 
 void end_run_at(std::chrono::steady_clock::time_point when) {
   struct sigaction action = {};

@@ -31,6 +31,10 @@ class KeyMode {
 // status 0; unless the parent ignores SIGHUP.
 void end_quietly_on_hangup();
 
+// What a run ended quietly (a hang-up, the backstop below) still does before
+// it ends: an async-signal-safe function, such as writing the log's line.
+void before_quiet_end(void (*last_step)());
+
 // Ends the run with status 0 at the given time, whatever it is doing then (a
 // file that reads slowly, a caller who takes no output), with the terminal
 // restored. The key wait and the output end by the deadline on their own;

@@ -6,9 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <ctime>
 
-#include "bbs_files/call_log.h"
 #include "caller_line/terminal.h"
 #include "common/diagnostics.h"
 #include "host/service_types.h"
@@ -24,7 +22,10 @@ void put_char(void *host, uint16_t c) { self(host).screen.put(static_cast<unsign
 void put_string(void *host, const char *text) { self(host).screen.put(text); }
 
 int32_t next_random(void *host) {
-  return self(host).settings.pick ? *self(host).settings.pick : runtime::next_random(host);
+  DoorHost &door = self(host);
+  int32_t value = door.settings.pick ? *door.settings.pick : runtime::next_random(host);
+  door.watch.drawn(value);
+  return value;
 }
 
 // The plug-in's 16-bit seed alone gives one of 65,536 sequences, the same for
@@ -41,12 +42,7 @@ void seed_random(void *host, uint16_t seed) {
 
 // The label is the plug-in's name for itself, for the sysop's log.
 int report_label(void *host, int, const char *label) {
-  const DoorSettings &settings = self(host).settings;
-  std::string error;
-  if (!settings.log.empty() &&
-      !append_log_line(settings.log,
-                       log_line(std::time(nullptr), settings.node, settings.user, label), error))
-    diagnose(error);
+  self(host).log.labelled(label);
   return 0;
 }
 
@@ -55,6 +51,7 @@ int report_label(void *host, int, const char *label) {
 // are dropped before it shows, so that every key after it counts.
 int wait_key(void *host) {
   DoorHost &door = self(host);
+  door.write_log();
   const Line &line = door.connection.line();
   int reset_fd = door.screen.colored() && isatty(line.out) ? line.out : -1;
   KeyMode keys(line.in, line.door, reset_fd);
@@ -65,6 +62,7 @@ int wait_key(void *host) {
 
 // --no-wait: the prompt shows, and the run goes on at once.
 int return_at_once(void *host) {
+  self(host).write_log();
   self(host).screen.flush();
   return 0;
 }
@@ -86,6 +84,13 @@ DoorHost::DoorHost(Screen &shown_on, Connection &caller, DoorSettings set_to)
   install<HOST_REPORT_LABEL>(table, report_label);
   install<HOST_WAIT_KEY>(table, settings.no_wait ? return_at_once : wait_key);
   install<HOST_SET_COLOR>(table, set_color);
+  if (!settings.log.empty()) install<HOST_READ_LINE>(table, counted_read_line);
+  log.start(settings.log, settings.node, settings.user);
+}
+
+void DoorHost::write_log() {
+  std::string error;
+  if (!log.write(watch.quote, error)) diagnose(error);
 }
 
 }  // namespace door

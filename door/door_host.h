@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "bbs_files/run_log.h"
 #include "caller_line/connection.h"
 #include "caller_line/screen.h"
 #include "door/quote_file_watch.h"
@@ -37,6 +38,11 @@ struct DoorHost : runtime::Runtime {
   const DoorSettings settings;
   host_service table[HOST_SERVICE_COUNT];
   QuoteFileWatch watch;  // what the plug-in did with its quote file
+  RunLog log;            // the run's line, from report_label on
+
+  // Writes the run's line to the log, with the quote shown, unless it was
+  // written; a failure is said on standard error.
+  void write_log();
 };
 
 }  // namespace door

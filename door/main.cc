@@ -195,6 +195,8 @@ int main(int argc, char **argv) {
 
   // A caller who hangs up ends the output, not the program.
   signal(SIGPIPE, SIG_IGN);
+  // A run cut before its key wait still logs its line.
+  door::before_quiet_end(door::RunLog::write_pending);
   if (line.door) door::end_quietly_on_hangup();
   if (line.deadline) door::end_run_at(*line.deadline + Backstop);
   plugin.bind(host.table, static_cast<runtime::Runtime *>(&host), door::HomeDrive);
@@ -205,6 +207,7 @@ int main(int argc, char **argv) {
   for (const std::string &operand : operands) arguments.push_back(operand.c_str());
   arguments.push_back(nullptr);
   int result = plugin.enter(static_cast<int16_t>(arguments.size() - 1), arguments.data());
+  host.write_log();  // for a module that never waits for the key
   door::explain_after_run(host, options.operands);
   plugin.unload();
   screen.finish();

@@ -67,6 +67,7 @@ host_file *watched_open(void *host, const char *path, const char *mode) {
     file = runtime::open_file(host, path, mode);
     if (!file) reason = why_unreadable(system_path);
   }
+  door.log.opened(shown);
   if (!file) {
     bool home_file = std::string_view(path).starts_with(HomeDrive);
     if (home_file && reason == "not found")
@@ -79,12 +80,22 @@ host_file *watched_open(void *host, const char *path, const char *mode) {
   watch.unrewound = file;
   watch.unrewound_path = system_path;
   watch.unrewound_shown = shown;
+  watch.counter = {};
+  watch.quote.reset();
   return file;
 }
 
 void watched_rewind(void *host, host_file *file) {
   if (self(host).watch.unrewound == file) self(host).watch.unrewound = nullptr;
   runtime::rewind_file(host, file);
+}
+
+char *counted_read_line(void *host, char *buffer, int size, host_file *file) {
+  char *line = runtime::read_line(host, buffer, size, file);
+  QuoteFileWatch &watch = self(host).watch;
+  if (line && watch.unrewound == file)
+    watch.counter.take(quote_reading::kind_of(quote_reading::text_of(line)));
+  return line;
 }
 
 // The plug-in reads a file again only when it holds a quote; one closed after

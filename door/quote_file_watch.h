@@ -5,10 +5,13 @@
 #ifndef DOOR_QUOTE_FILE_WATCH_H
 #define DOOR_QUOTE_FILE_WATCH_H
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/host_services.h"
+#include "sysop_tools/quote_reading.h"
 
 namespace door {
 
@@ -24,6 +27,19 @@ struct QuoteFileWatch {
   host_file *unrewound = nullptr;  // the file it holds and has read only once
   std::string unrewound_path;      // that file, as this system names it
   std::string unrewound_shown;     // and as the sysop does
+  // With a log: the quotes the plug-in has read of that file, and the one it
+  // drew from their count, as it draws.
+  quote_reading::QuoteCounter counter;
+  std::optional<long long> quote;
+
+  // Next_random gave value: when the plug-in has just counted its file's
+  // quotes, it picks value modulo their count.
+  void drawn(int32_t value) {
+    auto count = static_cast<long long>(counter.count());
+    if (!unrewound || count == 0) return;
+    quote = value % count;
+    if (*quote < 0) *quote += count;
+  }
 };
 
 // The door host's open_file, close_file and rewind_file: the runtime's, with
@@ -31,6 +47,9 @@ struct QuoteFileWatch {
 host_file *watched_open(void *host, const char *path, const char *mode);
 void watched_close(void *host, host_file *file);
 void watched_rewind(void *host, host_file *file);
+// With a log: the runtime's read_line, with the quotes counted as the plug-in
+// reads its file before it draws.
+char *counted_read_line(void *host, char *buffer, int size, host_file *file);
 
 // The plug-in's operands: LABEL and PATH as given, or with --file the LABEL
 // (default ORVA) and FileAlias.

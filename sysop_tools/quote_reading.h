@@ -88,6 +88,24 @@ struct Quote {
   std::vector<QuoteLine> lines;
 };
 
+// Counts the quotes piece by piece as the plug-in does, keeping none.
+class QuoteCounter {
+ public:
+  void take(LineKind kind) {
+    if (kind == LineKind::Separator) {
+      ended_ += in_quote_;
+      in_quote_ = false;
+    } else if (kind == LineKind::Text) {
+      in_quote_ = true;
+    }
+  }
+  size_t count() const { return ended_ + in_quote_; }
+
+ private:
+  size_t ended_ = 0;
+  bool in_quote_ = false;
+};
+
 // Follows the quotes piece by piece, as the plug-in counts and joins them.
 class QuoteAssembler {
  public:

@@ -128,7 +128,7 @@ class DoorDropFileTest : public ::testing::Test {
     std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (c.status == 0) {
       EXPECT_NE(end.out.find("Be brief. -- Anon\r\n"), std::string::npos) << c.what << end.out;
-      EXPECT_NE(logged.find("\t" + c.node + "\t" + c.user + "\tL\n"), std::string::npos)
+      EXPECT_NE(logged.find("\t" + c.node + "\t" + c.user + "\tL\t"), std::string::npos)
           << c.what << ": " << logged;
       EXPECT_EQ(end.err, "") << c.what;
     } else {

@@ -216,10 +216,13 @@ TEST_F(DoorModeTest, TheLogGetsOneLinePerRun) {
   std::getline(in, first);
   std::getline(in, second);
   EXPECT_FALSE(std::getline(in, third));
-  std::regex line(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d\t(\d)\tada\tMOTD)");
+  // The quote shown, the only one of the file, and the file.
+  std::regex line(
+      R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d\t(\d)\tada\tMOTD\t0\t([^\t]+))");
   std::smatch match;
   ASSERT_TRUE(std::regex_match(first, match, line)) << first;
   EXPECT_EQ(match[1], "3");
+  EXPECT_EQ(match[2], quotes);
   ASSERT_TRUE(std::regex_match(second, match, line)) << second;
   EXPECT_EQ(match[1], "4");
 }

@@ -2,6 +2,7 @@
 // Modules that are not what they claim, one per define: a host must refuse
 // them or report what they did, never crash.
 #include <stdint.h>
+#include <unistd.h>
 
 #include "host/host_services.h"
 
@@ -45,6 +46,17 @@ namespace {
   return 0;
 }
 
+// Reports its label, says so on standard error, and never returns: a hang-up
+// or the deadline's backstop must still end the run.
+[[maybe_unused]] int16_t stall_after_label(int16_t argc, const char *const *argv) {
+  auto report =
+      reinterpret_cast<host_report_label_fn>(bbs_plugin_header.services[HOST_REPORT_LABEL]);
+  report(bbs_plugin_header.host_data, 5, argc > 1 ? argv[1] : "STALL");
+  static const char Stalled[] = "stalled\n";
+  if (write(2, Stalled, sizeof Stalled - 1) < 0) return 1;
+  for (;;) pause();
+}
+
 // Says goodbye from the terminate hook, which runs after the entry.
 void say_goodbye() {
   auto put_string =
@@ -58,6 +70,8 @@ struct plugin_header bbs_plugin_header = {
     HOST_CONTRACT_MAJOR, HOST_CONTRACT_MINOR, nullptr, nullptr, {}, nullptr, say_goodbye,
 #if defined(CALLS_EMPTY_SLOT)
     call_empty_slot,
+#elif defined(STALLS_AFTER_LABEL)
+    stall_after_label,
 #else
     label_as_number,
 #endif

@@ -32,6 +32,10 @@ using Clock = std::chrono::steady_clock;
       setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
   }
   if (!launch.cwd.empty() && chdir(launch.cwd.c_str()) != 0) _exit(126);
+  for (auto [resource, value] : launch.rlimits) {
+    rlimit limit = {value, value};
+    if (setrlimit(resource, &limit) != 0) _exit(126);
+  }
   // Only the standard streams, and the one kept: the test runner's own
   // descriptors are not the program's.
   if (keep > 3) close_range(3, static_cast<unsigned>(keep) - 1, 0);

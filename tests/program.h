@@ -4,6 +4,7 @@
 #ifndef TESTS_PROGRAM_H
 #define TESTS_PROGRAM_H
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -35,6 +37,9 @@ struct Launch {
   int descriptor = -1;
   int descriptor_at = -1;
   std::chrono::milliseconds limit{10000};
+  // Resource limits set in the child before it runs the program: RLIMIT_FSIZE
+  // and RLIMIT_AS, with the value as both soft and hard limit.
+  std::vector<std::pair<int, rlim_t>> rlimits = {};
 };
 
 // Runs a program with pipes for its standard streams and waits for it; one

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+// The line kept ready is handed to the handler through globals that change
+// only while every signal is blocked, so that the handler sees the line and
+// its path whole, and never writes a line that was written already.
+#include "bbs_files/run_log.h"
+
+#include <signal.h>
+
+namespace door {
+
+namespace {
+
+const char *PendingPath = nullptr;
+const char *PendingLine = nullptr;
+size_t PendingLength = 0;
+volatile sig_atomic_t Pending = 0;
+
+// Blocks every signal while it lives.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &previous_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeld(const SignalsHeld &) = delete;
+  SignalsHeld &operator=(const SignalsHeld &) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+}  // namespace
+
+RunLog::~RunLog() {
+  SignalsHeld held;
+  Pending = 0;
+}
+
+void RunLog::start(std::string path, std::string node, std::string user) {
+  path_ = std::move(path);
+  fields_.node = std::move(node);
+  fields_.user = std::move(user);
+}
+
+void RunLog::labelled(const std::string &label) {
+  if (path_.empty() || labelled_) return;
+  labelled_ = true;
+  when_ = std::time(nullptr);
+  fields_.label = label;
+  keep_ready();
+}
+
+void RunLog::opened(const std::string &file) {
+  if (path_.empty() || written_) return;
+  fields_.file = file;
+  if (labelled_) keep_ready();
+}
+
+void RunLog::keep_ready() {
+  fields_.quote.reset();
+  std::string line = log_line(when_, fields_);
+  SignalsHeld held;
+  ready_ = std::move(line);
+  PendingPath = path_.c_str();
+  PendingLine = ready_.data();
+  PendingLength = ready_.size();
+  Pending = 1;
+}
+
+bool RunLog::write(std::optional<long long> quote, std::string &error) {
+  if (path_.empty() || !labelled_ || written_) return true;
+  written_ = true;
+  fields_.quote = quote;
+  std::string line = log_line(when_, fields_);
+  SignalsHeld held;  // the handler writes nothing while this line goes out, and nothing after
+  Pending = 0;
+  return append_log_line(path_, line, error);
+}
+
+void RunLog::write_pending() {
+  if (!Pending) return;
+  Pending = 0;
+  append_log_line_now(PendingPath, PendingLine, PendingLength);
+}
+
+}  // namespace door
