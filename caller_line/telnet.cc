@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The state machine is libtelnet's; this file says which options quote-door
 // takes and where the bytes go.
-//
 // libtelnet, and the zlib it brings, are loaded only for a line that speaks
-// telnet: linked in, they were loaded on every run, a ninth of a run on a
-// small quote file (0.135 ms of 1.25).
+// telnet, so that no other run pays for them.
 #include "caller_line/telnet.h"
 
 #include <dlfcn.h>

@@ -30,6 +30,11 @@ struct CaseClash {
 std::string resolve_dos_path(const std::string &path, const DriveMap &drives,
                              std::vector<CaseClash> *clashes = nullptr);
 
+// The system's part of that: the file that rest names within folder (a
+// mapped drive's), or as it stands when folder is empty.
+std::string resolve_names(const std::string &folder, std::string rest,
+                          std::vector<CaseClash> *clashes);
+
 }  // namespace runtime
 
 #endif

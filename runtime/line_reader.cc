@@ -1,59 +1,21 @@
 // SPDX-License-Identifier: MIT
 // read_line, tuned: the plug-in reads every line of its file twice, so the
-// cost of a run on a large file is the cost per line here.
-//
-// Each trick below was measured by taking it out: quote-door showing the last
-// quote of a 200 MB file of short lines (about 23 characters) and of long
-// ones (about 47), the two builds run in turns, 9 rounds, and the median of
-// the round-by-round ratios of their times; a figure is the time without the
-// trick over the time with it, short lines / long lines. The processor was an
-// AMD EPYC with AVX-512, under a hypervisor, where such ratios move by a few
-// hundredths from run to run.
-// - The line feeds of each read are listed in bulk, with vectors, rather than
-//   searched with memchr line by line: 1.56 / 1.54. A search per line costs a
-//   call, and cannot start before the line before it was found.
-// - They are listed 4 KiB of the 64 KiB read-ahead at a time, into a list of
-//   8 KiB rather than 128 KiB: no faster or slower to measure (0.98 to 1.09),
-//   but 60 to 120 KiB less of peak memory on a large file.
-// - With AVX-512 the positions of a block's line feeds are packed by two
-//   compressions, with no loop over them: 1.02 / 1.12 with a loop that counts
-//   trailing zeros instead. Without AVX-512, that loop lists a block's first
-//   four with no branch on how many there are: 1.09 / 1.16 with AVX2, and
-//   1.13 / 1.06 with SSE2, for a loop that branches on each.
-// - A line of up to 128 bytes, its line feed included, that lies whole in the
-//   buffer is copied by one fixed-size move of 128 bytes: 1.22 / 1.36 with a
-//   memcpy of its length, which branches on a length that varies from line to
-//   line beyond what the processor can guess.
-// - The widest vectors the processor runs, chosen once from what the C library
-//   found at start-up, their read_line put in the host's table itself: with
-//   AVX2 rather than AVX-512 1.01 / 1.05, with SSE2 1.06 / 1.12, with plain
-//   64-bit words 1.25 / 1.56.
-// - A line's end is taken from the list alone, not from where the line began,
-//   so that a line's read does not wait on the last one's store: 1.01 / 1.07.
-// - read_line's quick way hands a line it cannot take to the general one with
-//   a jump, the arguments left where they are, and the plug-in takes the
-//   service out of the table once per pass and reads into a line buffer on a
-//   cache line's start: together 1.06 / 1.03 (on 1 GiB, 5 rounds).
-// - The read-ahead of a file smaller than 64 KiB is sized to it: a run on a
-//   2 KB file takes 0.86 to 0.87 of cat's time rather than 0.87 to 0.88, two
-//   page faults fewer (three rounds of 201 runs).
+// cost of a run on a large file is the cost per line here. What each trick
+// gains is in bench/README.md.
 #include "runtime/line_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #ifdef __x86_64__
 #include <immintrin.h>
 #endif
 
 #include <bit>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "runtime/runtime.h"
+#include "runtime/system.h"
 
 namespace {
 
@@ -237,12 +199,8 @@ using ListFeeds = void (*)(host_file &file);
 
 // Refills the buffer; false at the end of the file or on a read error.
 bool refill(host_file &file) {
-  ssize_t got = 0;
-  if (!file.unreadable) {
-    do {
-      got = read(file.fd, file.buffer, file.capacity);
-    } while (got < 0 && errno == EINTR);
-  }
+  ptrdiff_t got = 0;
+  if (!file.unreadable) got = system::read_file(file.fd, file.buffer, file.capacity);
   file.begin = 0;
   file.end = got > 0 ? static_cast<size_t>(got) : 0;
   file.listed = 0;
@@ -417,21 +375,16 @@ host_file *new_file(int fd, size_t size) {
 host_file *open_file(void *host, const char *path, const char *mode) {
   if (std::strpbrk(mode, "wa+")) return nullptr;
   std::string resolved = resolve_dos_path(path, static_cast<Runtime *>(host)->drives);
-  // Non-blocking, so that opening a FIFO with no writer does not wait for one;
-  // no controlling terminal, should the path name one.
-  int fd = open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  size_t size = 0;
+  int fd = system::open_regular_file(resolved, size);
   if (fd < 0) return nullptr;
-  struct stat info;
-  host_file *file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
-                        ? new_file(fd, static_cast<size_t>(info.st_size))
-                        : nullptr;
+  host_file *file = new_file(fd, size);
   if (!file) {
-    close(fd);
+    system::close_file(fd);
     return nullptr;
   }
   // Worth a call only for a file that takes more than one read.
-  if (static_cast<size_t>(info.st_size) > file->capacity)
-    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  if (size > file->capacity) system::expect_reading_through(fd);
   return file;
 }
 
@@ -441,13 +394,13 @@ char *read_line(void *host, char *buffer, int size, host_file *file) {
 }
 
 void close_file(void *, host_file *file) {
-  close(file->fd);
+  system::close_file(file->fd);
   file->~host_file();
   ::operator delete (file, std::align_val_t{Block});
 }
 
 void rewind_file(void *, host_file *file) {
-  file->unreadable = lseek(file->fd, 0, SEEK_SET) != 0;
+  file->unreadable = !system::rewind_file(file->fd);
   file->begin = file->end = 0;
   file->listed = 0;
   file->next = file->count = 0;

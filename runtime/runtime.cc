@@ -2,7 +2,6 @@
 // The shared runtime services of the hosts, and the one place that installs them.
 #include "runtime/runtime.h"
 
-#include <errno.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,6 +11,7 @@
 #include <utility>
 
 #include "host/service_types.h"
+#include "runtime/system.h"
 
 namespace runtime {
 
@@ -20,7 +20,7 @@ namespace {
 // A module that calls a slot this host leaves empty would jump to address 0.
 [[noreturn]] void missing_service(int number) {
   std::fprintf(stderr, "%s: the module called service %d, which this host does not offer\n",
-               printable(program_invocation_short_name).c_str(), number);
+               printable(system::program_name()).c_str(), number);
   _exit(1);
 }
 

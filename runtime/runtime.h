@@ -19,8 +19,6 @@ namespace runtime {
 
 // The host's random numbers: splitmix64, whose 64-bit outputs pass the usual
 // statistical batteries, from eight bytes of state that one store seeds.
-// std::mt19937 keeps 5 KB, which a host holds on its stack, and takes some
-// 5,000 instructions to seed.
 class Generator {
  public:
   void seed(uint64_t value) { state_ = value; }

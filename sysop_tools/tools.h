@@ -27,10 +27,7 @@ struct ToolRun {
 // Runs the tool, and gives its exit status. --check of each file in turn:
 // 0 clean, 1 warnings, 2 when a file cannot be read or the report written.
 // --list and --from-fortune: 0, or 1 on an error.
-//
-// The tools and their parts are marked cold: compiled for size and kept apart
-// from the code of a caller's run, which then maps a program 60 KB smaller.
-// A tool's run on a large file takes about a tenth longer for it.
+// Cold, as the tools' parts are: kept apart from the code of a caller's run.
 [[gnu::cold]] int run_tool(const ToolRun &run);
 
 }  // namespace door

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/plugin_loader.h"
+#include "tests/test_platform.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ TEST(Contract, ModulesThatCannotServeAreRefusedWithAReason) {
       {NOT_A_PLUGIN_PATH, "is not a plug-in module: it exports no bbs_plugin_header"},
       {"/nonexistent/module.so", "cannot load plug-in module /nonexistent/module.so"},
       {CONST_HEADER_PLUGIN_PATH, "is read-only, but the host must write into it"},
-      {SHORT_HEADER_PLUGIN_PATH, "its bbs_plugin_header has 4 bytes, not the"},
+      {SHORT_HEADER_PLUGIN_PATH, testing_support::ShortHeaderRefusal},
   };
   for (const auto &c : cases) {
     runtime::Plugin plugin;

@@ -54,7 +54,7 @@ namespace {
   report(bbs_plugin_header.host_data, 5, argc > 1 ? argv[1] : "STALL");
   static const char Stalled[] = "stalled\n";
   if (write(2, Stalled, sizeof Stalled - 1) < 0) return 1;
-  for (;;) pause();
+  for (;;) sleep(60);
 }
 
 // Says goodbye from the terminate hook, which runs after the entry.

@@ -3,7 +3,6 @@
 #include "runtime/runtime.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_platform.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -65,7 +65,7 @@ TEST(ReadLine, LinesAcrossReadAheadBoundaries) {
 // What fgets, which read_line stands in for, returns for a file, as C strings.
 std::vector<std::string> fgets_lines(const std::string &path, int size) {
   std::vector<std::string> lines;
-  FILE *file = std::fopen(path.c_str(), "r");
+  FILE *file = std::fopen(path.c_str(), "rb");
   std::vector<char> buffer(size);
   while (std::fgets(buffer.data(), size, file)) lines.push_back(buffer.data());
   std::fclose(file);
@@ -202,20 +202,27 @@ TEST(ReadLine, RewindStartsAgainAtTheFirstLine) {
 TEST(OpenFile, OnlyRegularFilesForReading) {
   TempDir dir;
   std::string file = dir.write("f", "a\n");
-  std::string fifo = (dir.path() / "fifo").string();
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   runtime::Runtime host;
   struct Case {
     std::string path;
     const char *mode;
     bool opens;
-  } cases[] = {
-      {file, "rt", true},         {file, "r", true},
-      {file, "w", false},         {file, "r+", false},
-      {file, "at", false},        {dir.path().string(), "rt", false},
-      {fifo, "rt", false},  // with no writer: refused at once, never waited on
-      {"/dev/null", "rt", false}, {(dir.path() / "missing").string(), "rt", false},
   };
+  std::vector<Case> cases = {
+      {file, "rt", true},
+      {file, "r", true},
+      {file, "w", false},
+      {file, "r+", false},
+      {file, "at", false},
+      {dir.path().string(), "rt", false},
+      {testing_support::NullDevice, "rt", false},
+      {(dir.path() / "missing").string(), "rt", false},
+  };
+  if (testing_support::HasFifos) {
+    std::string fifo = (dir.path() / "fifo").string();
+    ASSERT_TRUE(testing_support::make_fifo(fifo));
+    cases.push_back({fifo, "rt", false});  // with no writer: refused at once, never waited on
+  }
   for (const Case &c : cases) {
     host_file *opened = runtime::open_file(&host, c.path.c_str(), c.mode);
     EXPECT_EQ(opened != nullptr, c.opens) << c.path << " " << c.mode;
@@ -240,6 +247,8 @@ TEST(Random, NonNegativeAndRepeatableFromASeed) {
 }
 
 TEST(DosPath, SeparatorsCaseAndDrives) {
+  if (testing_support::NamesIgnoreCase)
+    GTEST_SKIP() << "this file system matches names without regard to case itself";
   TempDir dir;
   std::filesystem::create_directories(dir.path() / "Bbs" / "Data");
   std::string quotes = dir.write("Bbs/Data/quotes.dat", "q\n");

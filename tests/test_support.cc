@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/test_platform.h"
+
 namespace testing_support {
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quote-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) ADD_FAILURE() << "cannot make a temporary folder";
-  path_ = pattern;
+TempDir::TempDir() : path_(make_temp_dir()) {
+  if (path_.empty()) ADD_FAILURE() << "cannot make a temporary folder";
 }
 
 TempDir::~TempDir() {
@@ -79,15 +79,16 @@ Stream &Stream::prompt() {
 std::string shown_words(const recording::RecordingHost &host) {
   std::string screen = host.screen();
   if (!screen.ends_with(recording::Prompt)) return "(no prompt)";
-  return recording::words_of(std::string_view(screen).substr(0, screen.size() - recording::Prompt.size()));
+  return recording::words_of(
+      std::string_view(screen).substr(0, screen.size() - recording::Prompt.size()));
 }
 
-long count(const recording::RecordingHost &host, Event::Kind kind) {
+std::ptrdiff_t count(const recording::RecordingHost &host, Event::Kind kind) {
   return std::count_if(host.events().begin(), host.events().end(),
                        [&](const Event &event) { return event.kind == kind; });
 }
 
-long count(const recording::RecordingHost &host, Event::Kind kind, int value) {
+std::ptrdiff_t count(const recording::RecordingHost &host, Event::Kind kind, int value) {
   return std::count_if(host.events().begin(), host.events().end(), [&](const Event &event) {
     return event.kind == kind && event.value == value;
   });

@@ -4,6 +4,7 @@
 #ifndef TESTS_TEST_SUPPORT_H
 #define TESTS_TEST_SUPPORT_H
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -49,8 +50,8 @@ struct Stream {
 std::string shown_words(const recording::RecordingHost &host);
 
 // The number of events of one kind, and of one kind and value.
-long count(const recording::RecordingHost &host, Event::Kind kind);
-long count(const recording::RecordingHost &host, Event::Kind kind, int value);
+std::ptrdiff_t count(const recording::RecordingHost &host, Event::Kind kind);
+std::ptrdiff_t count(const recording::RecordingHost &host, Event::Kind kind, int value);
 
 }  // namespace testing_support
 
