@@ -112,9 +112,10 @@ bool apply_option(const OptionRow &row, std::string_view named, bool negated,
     case Effect::Timeout:
       return parse_number(*value, 1, 366 * 24 * 3600, options.timeout) || bad_value();
     case Effect::Telnet:
-      if (negated)
+      // yes and no as the configuration file's flags have them.
+      if (negated || (value && *value == "no"))
         options.telnet.reset();
-      else if (!value || *value == "serve")
+      else if (!value || *value == "serve" || *value == "yes")
         options.telnet = Telnet::Mode::Serve;
       else if (*value == "proxy")
         options.telnet = Telnet::Mode::Proxy;

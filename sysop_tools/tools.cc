@@ -70,6 +70,7 @@ int check_one(const QuoteFile &file) {
 
 // Each file in turn: the exit status is the worst of theirs.
 int check(const ToolRun &run) {
+  if (!run.configuration.empty()) std::printf("configuration: %s\n", run.configuration.c_str());
   int status = CheckClean;
   for (const QuoteFile &file : quote_files_of(run)) status = std::max(status, check_one(file));
   return written("--check") ? status : CheckFailed;

@@ -22,6 +22,7 @@ struct ToolRun {
   std::string plugin;              // the module that --list runs
   bool color = false;
   const std::array<std::string, 128> *utf8 = nullptr;
+  std::string configuration;  // the configuration file read, for --check to name; or empty
 };
 
 // Runs the tool, and gives its exit status. --check of each file in turn:

@@ -72,6 +72,8 @@ TEST(OptionTable, CommandLinesSetWhatTheyName) {
       {{"--telnet", "L"}, "run telnet=serve [L]"},
       {{"--telnet", "proxy"}, "run telnet=proxy"},
       {{"--telnet=proxy", "--no-telnet"}, "run"},
+      {{"--telnet=proxy", "--telnet=no"}, "run"},
+      {{"--telnet=yes"}, "run telnet=serve"},
       {{"--dropfile-format", "chain.txt"}, "run dropfile-format=CHAIN.TXT"},
       {{"--dropfile-format=dorinfo"}, "run dropfile-format=DORINFO.DEF"},
       // The last of a flag and its --no- form counts.
