@@ -168,7 +168,10 @@ int main(int argc, char **argv) {
     std::string configuration = files.empty() ? options.configuration : "";
     if (files.empty())
       for (const door::QuoteSource &source : options.files) files.push_back(source.path);
-    return door::run_tool({options.tool, files, options.fortune, home, home_shown, module, color,
+    // --from-fortune FILE... : its value, then the operands.
+    std::vector<std::string> fortunes = {options.fortune};
+    fortunes.insert(fortunes.end(), options.operands.begin(), options.operands.end());
+    return door::run_tool({options.tool, files, fortunes, home, home_shown, module, color,
                            utf8.get(), configuration});
   }
 

@@ -315,7 +315,6 @@ TEST(Check, OperandsAndToolsThatDoNotGoTogetherAreUsageErrors) {
            {"--check="},
            {"--check", "--list"},
            {"--list", "q.txt", "--check", "q.txt"},
-           {"--from-fortune", "q.txt", "q.txt"},
            {"--file", "q.txt", "L", "q.txt"},
        }) {
     Finished run = door_in(dir, args);
