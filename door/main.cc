@@ -218,6 +218,11 @@ int main(int argc, char **argv) {
   door::explain_after_run(host, options.operands);
   plugin.unload();
   screen.finish();
+  // A caller who has gone is no error of a door's; standard output that fails is one.
+  if (!line.door && connection.write_error() != 0)
+    return fail(
+        std::string("cannot write to standard output: ") + std::strerror(connection.write_error()),
+        1);
   // An exit status holds 0 to 255; anything else would wrap, perhaps to 0.
   if (result < 0 || result > 255)
     return fail("the module's entry returned " + std::to_string(result) + ", not 0 to 255", 1);
