@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "runtime/trusted_module.h"
+
 namespace runtime {
 
 namespace {
@@ -65,8 +67,9 @@ void Plugin::unload() {
 }
 
 bool Plugin::load(const std::string &path, std::string &error) {
-  // A name without a folder is a file here, not a library for the loader to search for.
-  std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+  // Its code, constructors first, runs only from a file that no one else could have written.
+  std::string file = trusted_module(path, error);
+  if (file.empty()) return false;
   module_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module_) {
     error = "cannot load plug-in module " + path + ": " + dlerror();
