@@ -127,8 +127,20 @@ TEST_F(ImportFortunesTest, UsageAndAMissingFolder) {
   EXPECT_NE(nowhere.err.find("cannot make a temporary file"), std::string::npos) << nowhere.err;
 }
 
+// The quote-door on a script's PATH: the built one, reading this configuration
+// file as an installed copy reads its own. Gives the PATH entry.
+std::string quote_door_reading(const TempDir &dir, const std::string &configuration) {
+  std::filesystem::create_directory(dir.path() / "bin");
+  std::string config = dir.write("quote-door.conf", configuration);
+  std::string wrapper =
+      dir.write("bin/quote-door", "#!/bin/sh\nexec '" + std::string(QUOTE_DOOR_PATH) +
+                                      "' --config '" + config + "' \"$@\"\n");
+  EXPECT_EQ(chmod(wrapper.c_str(), 0700), 0);
+  return "PATH=" + (dir.path() / "bin").string() + ":/usr/bin:/bin";
+}
+
 // A BBS node's door command: the caller's drop file in the node's folder, the
-// quotes and the log where the environment names them.
+// quotes and the log where the configuration names them.
 TEST(BbsDoorExample, ServesTheNodesCallerAndLogsTheRun) {
   TempDir dir;
   std::filesystem::create_directories(dir.path() / "node3");
@@ -136,13 +148,12 @@ TEST(BbsDoorExample, ServesTheNodesCallerAndLogsTheRun) {
   dir.write("quotes/QUOTES.DAT", "From the node's door -- The sysop\n");
   dir.write("node3/door32.sys", testing_support::door32_sys({.comm = "0", .emulation = "0"}));
   std::string log = (dir.path() / "runs.log").string();
-  std::vector<std::string> env = {"QUOTE_FOLDER=" + (dir.path() / "quotes").string(),
-                                  "QUOTE_LOG=" + log};
+  std::string path = quote_door_reading(
+      dir, "home = " + (dir.path() / "quotes").string() + "\nlog = " + log + "\n");
+  std::string script = Examples + "/bbs-door.sh";
   // The caller on the standard streams, as DOOR32.SYS's comm type 0 says.
   testing_support::SocketSession caller(
-      {.args = {Examples + "/bbs-door.sh", (dir.path() / "node3").string()},
-       .env = {Path, env[0], env[1]}},
-      0);
+      {.args = {script, (dir.path() / "node3").string()}, .env = {path}}, 0);
   ASSERT_TRUE(caller.wait_for(" ]", 10s)) << caller.screen();
   caller.type("k");
   Finished run = caller.finish(10s);
@@ -151,11 +162,13 @@ TEST(BbsDoorExample, ServesTheNodesCallerAndLogsTheRun) {
   std::string line = read_file(log);
   EXPECT_NE(line.find("\t3\tada\tORVA\t0\t"), std::string::npos) << line;
 
-  Finished no_folder = run_script("bbs-door.sh", {}, env);
+  Finished no_folder =
+      testing_support::run_program({.args = {script}, .input_from_dev_null = true, .env = {path}});
   EXPECT_NE(no_folder.exit_code, 0);
   EXPECT_NE(no_folder.err.find("usage: bbs-door.sh NODE_FOLDER"), std::string::npos)
       << no_folder.err;
-  Finished no_drop_file = run_script("bbs-door.sh", {(dir.path() / "quotes").string()}, env, "k");
+  Finished no_drop_file = testing_support::run_program(
+      {.args = {script, (dir.path() / "quotes").string()}, .input = "k", .env = {path}});
   EXPECT_EQ(no_drop_file.exit_code, 1);
   EXPECT_EQ(no_drop_file.out, "");
   EXPECT_NE(no_drop_file.err.find("cannot read the drop file"), std::string::npos)
@@ -168,8 +181,9 @@ TEST(MotdExample, AQuoteOnATerminalOnly) {
   TempDir dir;
   std::filesystem::create_directories(dir.path() / "quotes");
   dir.write("quotes/QUOTES.DAT", "Good morning -- The login\n");
-  std::vector<std::string> env = {Path, "QUOTE_FOLDER=" + (dir.path() / "quotes").string()};
-  testing_support::TerminalSession session({.args = {Examples + "/motd.sh"}, .env = env});
+  std::string path = quote_door_reading(dir, "home = " + (dir.path() / "quotes").string() + "\n");
+  std::string script = Examples + "/motd.sh";
+  testing_support::TerminalSession session({.args = {script}, .env = {path}});
   Finished shown = session.finish(10s);
   EXPECT_FALSE(shown.timed_out);
   EXPECT_EQ(shown.exit_code, 0);
@@ -177,13 +191,13 @@ TEST(MotdExample, AQuoteOnATerminalOnly) {
   EXPECT_NE(shown.out.find("-- The login"), std::string::npos) << shown.out;
   EXPECT_NE(shown.out.find("PRESS ANY KEY"), std::string::npos) << shown.out;
 
-  Finished piped = run_script("motd.sh", {}, {env[1]});
+  Finished piped =
+      testing_support::run_program({.args = {script}, .input_from_dev_null = true, .env = {path}});
   EXPECT_EQ(piped.exit_code, 0);
   EXPECT_EQ(piped.out, "");
   // A quotes' folder that is not there is said, on the terminal too.
-  testing_support::TerminalSession missing(
-      {.args = {Examples + "/motd.sh"},
-       .env = {Path, "QUOTE_FOLDER=" + dir.path().string() + "/no"}});
+  std::string nowhere = quote_door_reading(dir, "home = " + dir.path().string() + "/no\n");
+  testing_support::TerminalSession missing({.args = {script}, .env = {nowhere}});
   Finished said = missing.finish(10s);
   EXPECT_NE(said.out.find("No such file or directory"), std::string::npos) << said.out;
 }
