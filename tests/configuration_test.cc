@@ -29,8 +29,9 @@ std::string described(const Options &options) {
   for (auto [name, text] :
        {std::pair{"home", &options.home}, {"plugin", &options.plugin}, {"log", &options.log}})
     if (!text->empty()) out << " " << name << "=" << *text;
-  for (auto [name, flag] :
-       {std::pair{"utf8", options.utf8}, {"crlf", options.crlf}, {"telnet", options.telnet}})
+  for (auto [name, flag] : {std::pair{"utf8", options.utf8},
+                            {"crlf", options.crlf},
+                            {"telnet", options.telnet.has_value()}})
     if (flag) out << " " << name;
   for (const door::QuoteSource &file : options.files)
     out << " file=" << (file.percent ? std::to_string(*file.percent) + "%:" : "") << file.path;
