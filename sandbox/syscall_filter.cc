@@ -88,9 +88,12 @@ std::string restrict_system_calls(bool loads_modules, bool &refused) {
   if (!build(filter, loads_modules)) {
     result = "unavailable: libseccomp cannot build a filter";
   } else if (int error = seccomp_load(filter); error != 0) {
-    refused = true;
-    result = "refused by the kernel or an emulator (qemu-user refuses a guest's filter): " +
-             std::string(std::strerror(-error));
+    // qemu-user turns every guest's filter down as invalid; a service
+    // manager's own filter may forbid the calls (EPERM), which says nothing
+    // of Landlock.
+    refused = error == -EINVAL;
+    result = "refused: " + std::string(std::strerror(-error)) +
+             (refused ? " (as qemu-user refuses a guest's filter)" : "");
   }
   seccomp_release(filter);
   return result;
