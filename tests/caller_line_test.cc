@@ -71,8 +71,47 @@ TEST(KeyReader, BytesGiveTheKeysTheyHold) {
     keys.expect_key();
     ASSERT_EQ(c.reads.size(), c.keys.size()) << c.what;
     for (size_t i = 0; i < c.reads.size(); ++i) {
-      std::optional<unsigned char> key = keys.take(c.reads[i]);
+      size_t used = 0;
+      std::optional<unsigned char> key = keys.take(c.reads[i], false, used);
       EXPECT_EQ(key ? *key : None, c.keys[i]) << c.what << ", read " << i;
+    }
+  }
+}
+
+// Within the guard after the prompt an Enter is no key, and any other byte is;
+// used ends at the key, so that the bytes after it can be left on the line.
+TEST(KeyReader, TheGuardTakesEnterForNoKeyAndUsedEndsAtTheKey) {
+  struct Step {
+    std::string bytes;
+    bool guarded;
+    int key;
+    size_t used;
+  };
+  struct Case {
+    const char *what;
+    bool telnet;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"CR LF NUL in the guard, then a key", false, {{"\r\n\0xz"s, true, 'x', 4}}},
+      {"a letter in the guard", false, {{"kz", true, 'k', 1}}},
+      {"a CR in the guard, its LF after it",
+       false,
+       {{"\r", true, None, 1}, {"\n", false, None, 1}, {"\r", false, '\r', 1}}},
+      {"a CR after the guard", false, {{"\r\n", false, '\r', 1}}},
+      {"telnet: a command, then IAC IAC", true, {{"\xff\xf1\xff\xffz", false, 0xff, 4}}},
+      {"telnet: CR LF in the guard", true, {{"\r\n", true, None, 2}, {"z", false, 'z', 1}}},
+  };
+  std::string error;
+  ASSERT_TRUE(door::load_telnet(error)) << error;
+  for (const Case &c : cases) {
+    door::Telnet telnet(door::Telnet::Mode::Proxy, [](std::string_view) {});
+    door::KeyReader keys(c.telnet ? &telnet : nullptr, true);
+    keys.expect_key();
+    for (const Step &step : c.steps) {
+      size_t used = 0;
+      std::optional<unsigned char> key = keys.take(step.bytes, step.guarded, used);
+      EXPECT_EQ(key ? *key : None, step.key) << c.what;
+      EXPECT_EQ(used, step.used) << c.what;
     }
   }
 }
