@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
 
 #include "host/contract_values.h"
 
@@ -21,6 +23,22 @@ namespace {
 bool exists(const std::string &path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0;
+}
+
+// The path with each "name/.." taken out; folder is absolute and holds no
+// symbolic link, as the program's own folder.
+std::string without_dot_dots(const std::string &path) {
+  std::string kept;
+  for (size_t start = 1; start <= path.size();) {
+    size_t end = std::min(path.find('/', start), path.size());
+    std::string_view name = std::string_view(path).substr(start, end - start);
+    if (name == "..")
+      kept.erase(std::min(kept.rfind('/'), kept.size()));
+    else if (!name.empty() && name != ".")
+      kept.append("/").append(name);
+    start = end + 1;
+  }
+  return kept.empty() ? "/" : kept;
 }
 
 }  // namespace
@@ -52,6 +70,11 @@ std::string bundled_home(const std::string &folder) {
   std::string name = std::string("/") + DefaultFileName;
   if (exists(folder + name) || !exists(installed + name)) return folder;
   return installed;
+}
+
+std::string default_config(const std::string &folder) {
+  if (exists(folder + "/quote-plugin.so")) return "";
+  return without_dot_dots(folder + "/" QUOTE_DOOR_CONFIG_FROM_BIN "/quote-door.conf");
 }
 
 }  // namespace door

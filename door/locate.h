@@ -19,6 +19,11 @@ std::string bundled_plugin(const std::string &program_folder);
 // is none.
 std::string bundled_home(const std::string &program_folder);
 
+// The configuration file read by default: quote-door.conf in the system
+// configuration folder of the installed program's prefix, its path without
+// "..". Empty in a build tree, whose runs read none unless told to.
+std::string default_config(const std::string &program_folder);
+
 }  // namespace door
 
 #endif

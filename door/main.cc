@@ -20,6 +20,7 @@
 #include "common/diagnostics.h"
 #include "common/home_drive.h"
 #include "common/long_path.h"
+#include "door/configuration.h"
 #include "door/door_host.h"
 #include "door/locate.h"
 #include "door/options.h"
@@ -104,16 +105,18 @@ std::string home_folder(const door::Options &options, const std::string &home, i
 int main(int argc, char **argv) {
   auto start = door::Clock::now();
   door::set_program_name(argc > 0 ? argv[0] : nullptr);
+  std::string folder = door::program_folder();
   door::Options options;
   std::string error;
-  if (!door::parse_options(std::vector<std::string>(argv + (argc > 0), argv + argc), options,
-                           error))
-    return fail(error + " (see --help)", 2);
+  if (!door::load_settings(std::vector<std::string>(argv + (argc > 0), argv + argc),
+                           door::default_config(folder), options, error))
+    return fail(error, 2);
   switch (options.action) {
     case door::Action::Help:
       return print(door::usage(door::program_name()));
     case door::Action::Version:
-      return print("quote-door " QUOTE_DOOR_VERSION "\n");
+      return print("quote-door " QUOTE_DOOR_VERSION "\nconfiguration: " + options.configuration +
+                   "\n");
     case door::Action::Run:
     case door::Action::Tool:
       break;
@@ -137,7 +140,6 @@ int main(int argc, char **argv) {
   if (seconds && drop.seconds_left) seconds = std::min(*seconds, *drop.seconds_left);
   if (seconds) line.deadline = start + std::chrono::seconds(*seconds);
 
-  std::string folder = door::program_folder();
   // The home as the sysop names it, and as the plug-in's drive C: reaches it.
   std::string home_shown = options.home.empty() ? door::bundled_home(folder) : options.home;
   int status = 0;
@@ -156,11 +158,16 @@ int main(int argc, char **argv) {
   std::string module = options.plugin.empty() ? door::bundled_plugin(folder) : options.plugin;
   bool color = wants_color(options.color, line, drop.ansi);
   if (options.action == door::Action::Tool) {
+    // Without a FILE, --check reads what a run reads, and says which settings chose it.
     std::vector<std::string> files = options.operands;
+    std::string configuration = files.empty() ? options.configuration : "";
     if (files.empty())
       for (const door::QuoteSource &source : options.files) files.push_back(source.path);
-    return door::run_tool(
-        {options.tool, files, options.fortune, home, home_shown, module, color, utf8.get()});
+    // --from-fortune FILE... : its value, then the operands.
+    std::vector<std::string> fortunes = {options.fortune};
+    fortunes.insert(fortunes.end(), options.operands.begin(), options.operands.end());
+    return door::run_tool({options.tool, files, fortunes, home, home_shown, module, color,
+                           utf8.get(), configuration});
   }
 
   // The host outlives the module, whose terminate hook may still call it.

@@ -41,13 +41,11 @@ bool parse_number(const std::string &value, Number low, Number high, std::option
   return true;
 }
 
-// --check and --list read FILEs; --from-fortune none; --file stands for PATH
-// and, given more than once, leaves no one file for --pick to number.
+// --check and --list read FILEs, --from-fortune more FILEs; --file stands for
+// PATH and, given more than once, leaves no one file for --pick to number.
 bool sysop_operands_fit(const Options &options, std::string &error) {
   bool tool = options.action == Action::Tool;
-  if (tool && options.tool == Tool::FromFortune && !options.operands.empty())
-    error = "too many arguments: --from-fortune reads only its FILE";
-  else if (!tool && !options.files.empty() && options.operands.size() > 1)
+  if (!tool && !options.files.empty() && options.operands.size() > 1)
     error = "too many arguments: --file takes the place of PATH, so at most a LABEL";
   else if (!tool && options.operands.size() > 2)
     error = "too many arguments: at most a LABEL and a PATH";

@@ -37,6 +37,12 @@ struct Options {
   std::vector<QuoteSource> files;
   bool no_wait = false;
   std::string fortune;
+  // The configuration file that --config names; --no-config for none.
+  std::string config;
+  bool no_config = false;
+  std::string configuration;  // which configuration file was read, in words
+
+  bool operator==(const Options &) const = default;
 };
 
 // How an option takes its value.

@@ -74,7 +74,7 @@ std::string negations() {
 std::string usage(const std::string &program) {
   std::string text = "Usage: " + program + " [OPTION]... [LABEL [PATH]]\n       " + program +
                      " --check|--list [FILE]...\n       " + program +
-                     " --from-fortune FILE\n"
+                     " --from-fortune FILE...\n"
                      "Show a random quote from a quote file, then wait for a key.\n"
                      "\n"
                      "LABEL is the plug-in's label (default ORVA); PATH is the quote file (at "

@@ -4,7 +4,10 @@
 // would read otherwise given the closest form that it reads as meant.
 #include "sysop_tools/fortune.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "common/control_names.h"
@@ -18,6 +21,8 @@ namespace {
 using quote_reading::LineKind;
 using quote_reading::PieceLimit;
 
+constexpr size_t ReadSize = 64 * 1024;
+
 struct Line {
   std::string text;
   size_t number;  // in the fortune file
@@ -28,13 +33,17 @@ class Converter {
   Converter(const std::string &name, std::FILE *out, std::FILE *notes)
       : name_(name), out_(out), notes_(notes) {}
 
-  void entry(std::vector<Line> raw) {
-    if (raw.empty()) return;  // nothing between two "%" lines, or after the last
-    convert(std::move(raw));
+  // An entry's lines; from line cut_from on (when not 0), bytes past the
+  // limit of an entry were left out.
+  void entry(std::vector<Line> raw, size_t cut_from) {
+    if (cut_from != 0)
+      note(cut_from, "the entry holds more than " + std::to_string(EntryLimit) +
+                         " bytes: what follows here, to the entry's end, is left out");
+    if (!raw.empty()) convert(std::move(raw));  // none between two "%" lines, or after the last
     write_notes();
   }
 
-  const FortuneReport &report() const { return report_; }
+  FortuneReport &report() { return report_; }
 
  private:
   void convert(std::vector<Line> raw) {
@@ -66,11 +75,12 @@ class Converter {
     lines.insert(lines.end(), attribution.begin(), attribution.end());
     lines = fit_pieces(lines);
     note_left_out(lines);
-    if (report_.entries > 0) std::fputs("*\n", out_);
+    // A separator after every quote, so that two quote files join safely.
     for (const Line &line : lines) {
       std::fwrite(line.text.data(), 1, line.text.size(), out_);
       std::fputc('\n', out_);
     }
+    std::fputs("*\n", out_);
     ++report_.entries;
     report_.non_ascii += non_ascii;
   }
@@ -274,26 +284,52 @@ class Converter {
 
 }  // namespace
 
-FortuneReport convert_fortunes(std::string_view fortunes, const std::string &name, std::FILE *out,
-                               std::FILE *notes) {
+bool convert_fortunes(int fd, const std::string &name, std::FILE *out, std::FILE *notes,
+                      FortuneReport &report, int &read_error) {
   Converter converter(name, out, notes);
   std::vector<Line> entry;
+  size_t held = 0;      // bytes of the entry's lines kept
+  size_t cut_from = 0;  // the first line of the entry not kept whole, or 0
+  std::string line;
   size_t number = 0;
-  while (!fortunes.empty()) {
-    size_t feed = fortunes.find('\n');
-    std::string_view line = fortunes.substr(0, feed);
-    fortunes.remove_prefix(feed == std::string_view::npos ? fortunes.size() : feed + 1);
+  auto end_line = [&] {
     ++number;
-    if (line.ends_with('\r')) line.remove_suffix(1);  // CR LF ends a line too
+    if (line.ends_with('\r')) line.pop_back();  // CR LF ends a line too
     if (line == "%") {
-      converter.entry(std::move(entry));
+      converter.entry(std::move(entry), cut_from);
       entry.clear();
-    } else {
-      entry.push_back({std::string(line), number});
+      held = cut_from = 0;
+    } else if (held + line.size() < EntryLimit) {
+      held += line.size() + 1;
+      entry.push_back({std::move(line), number});
+    } else if (cut_from == 0) {
+      cut_from = number;
+    }
+    line.clear();
+  };
+  std::string chunk(ReadSize, '\0');
+  ssize_t got;
+  while ((got = read(fd, chunk.data(), chunk.size())) != 0 && !std::ferror(out)) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      read_error = errno;
+      return false;
+    }
+    std::string_view bytes(chunk.data(), static_cast<size_t>(got));
+    while (!bytes.empty()) {
+      size_t feed = bytes.find('\n');
+      std::string_view part = bytes.substr(0, feed);
+      // Of a line longer than an entry holds, no more is kept than it holds.
+      line.append(
+          part.substr(0, std::min(part.size(), EntryLimit - std::min(EntryLimit, line.size()))));
+      bytes.remove_prefix(feed == std::string_view::npos ? bytes.size() : feed + 1);
+      if (feed != std::string_view::npos) end_line();
     }
   }
-  converter.entry(std::move(entry));
-  return converter.report();
+  if (!line.empty()) end_line();
+  converter.entry(std::move(entry), cut_from);
+  report = converter.report();
+  return true;
 }
 
 }  // namespace door

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <string>
-#include <string_view>
 
 namespace door {
 
@@ -17,13 +16,20 @@ struct FortuneReport {
   size_t non_ascii = 0;  // entries with bytes past 127, copied as they are
 };
 
-// Writes the quote file for the fortune file's bytes to out, and to notes,
-// one line each in the form NAME:LINE: note: ..., every place where an
-// entry's line had to take another form to be read as it was meant: a lone
-// "*", an empty line, a line over 299 bytes, a " -- " before the attribution,
-// a quote too long to be shown whole, a control character.
-[[gnu::cold]] FortuneReport convert_fortunes(std::string_view fortunes, const std::string &name,
-                                             std::FILE *out, std::FILE *notes);
+// An entry keeps at most this many bytes of its lines; the rest is left out,
+// with a note, so that no input holds more than this and one read in memory.
+inline constexpr size_t EntryLimit = 64 * 1024;
+
+// Reads the fortune file on fd to its end and writes its entries to out as
+// quotes, each followed by a separator line so that quote files written one
+// after another join safely. To notes goes, one line each in the form
+// NAME:LINE: note: ..., every place where an entry's line had to take another
+// form to be read as it was meant: a lone "*", an empty line, a line over 299
+// bytes, a " -- " before the attribution, a quote too long to be shown whole,
+// a control character, an entry over EntryLimit. Stops when out fails. False
+// on a read error, with its errno in read_error.
+[[gnu::cold]] bool convert_fortunes(int fd, const std::string &name, std::FILE *out,
+                                    std::FILE *notes, FortuneReport &report, int &read_error);
 
 }  // namespace door
 

@@ -4,6 +4,7 @@
 #include "sysop_tools/tools.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,6 +71,7 @@ int check_one(const QuoteFile &file) {
 
 // Each file in turn: the exit status is the worst of theirs.
 int check(const ToolRun &run) {
+  if (!run.configuration.empty()) std::printf("configuration: %s\n", run.configuration.c_str());
   int status = CheckClean;
   for (const QuoteFile &file : quote_files_of(run)) status = std::max(status, check_one(file));
   return written("--check") ? status : CheckFailed;
@@ -110,39 +112,69 @@ int list(const ToolRun &run) {
   return written("--list") && listed ? 0 : 1;
 }
 
-bool read_all(const std::string &path, std::string &bytes, std::string &reason) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    reason = reason_of(errno);
-    return false;
-  }
-  char buffer[64 * 1024];
-  ssize_t got;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
-    if (got > 0) bytes.append(buffer, static_cast<size_t>(got));
-  if (got < 0) reason = reason_of(errno);
-  close(fd);
-  return got == 0;
+std::string plural(size_t count, const std::string &one, const std::string &many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-int from_fortune(const ToolRun &run) {
-  std::string bytes;
+// strfile's index, FILE.dat beside the fortune file FILE, starts with a
+// binary header; no text holds a NUL byte.
+constexpr size_t TextCheckBytes = 1024;
+
+// The fortune file at path opened for reading, or -1 after saying why not.
+int open_fortune_file(const std::string &path) {
   std::string reason;
-  if (!read_all(run.fortune, bytes, reason)) {
-    diagnose("--from-fortune " + run.fortune + ": " + reason);
-    return 1;
+  int fd = open_regular_file(path, reason);
+  char start[TextCheckBytes];
+  ssize_t got = fd < 0 ? 0 : pread(fd, start, sizeof start, 0);
+  if (fd >= 0 && got > 0 && std::memchr(start, '\0', static_cast<size_t>(got))) {
+    std::string text_file = path.ends_with(".dat") ? path.substr(0, path.size() - 4) : "";
+    reason = "not text but binary, as strfile's index is: ";
+    struct stat info;
+    if (!text_file.empty() && stat(text_file.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+      reason += "convert " + text_file + ", the fortune file of the same name";
+    else
+      reason += "convert the fortune file of the same name, without .dat";
+    close(fd);
+    fd = -1;
   }
-  FortuneReport report = convert_fortunes(bytes, run.fortune, stdout, stderr);
+  if (fd < 0) diagnose("--from-fortune " + path + ": " + reason);
+  return fd;
+}
+
+std::string summary_of(const std::string &name, const FortuneReport &report) {
   std::string summary =
-      run.fortune + ": " + std::to_string(report.entries) + " entries written as quotes";
+      name + ": " + plural(report.entries, "entry written as a quote", "entries written as quotes");
   if (report.skipped > 0) summary += ", " + std::to_string(report.skipped) + " without words left";
-  summary += "; " + std::to_string(report.notes) + (report.notes == 1 ? " note" : " notes");
+  summary += "; " + plural(report.notes, "note", "notes");
   if (report.non_ascii > 0)
-    summary += "; " + std::to_string(report.non_ascii) +
-               " entries hold bytes past ASCII, copied as they are: for callers on code page "
-               "437, pass the quote file through iconv -f UTF-8 -t CP437//TRANSLIT";
-  diagnose(summary);
-  return written("--from-fortune") ? 0 : 1;
+    summary += "; " + plural(report.non_ascii, "entry holds", "entries hold") +
+               " bytes past ASCII, copied as they are: for callers on code page 437, pass the "
+               "quote file through iconv -f UTF-8 -t CP437//TRANSLIT";
+  return summary;
+}
+
+// Every fortune file is opened and found to be text before anything is
+// written, so that a wrong operand leaves no output behind.
+int from_fortune(const ToolRun &run) {
+  std::vector<int> fds;
+  for (const std::string &path : run.fortunes) fds.push_back(open_fortune_file(path));
+  bool opened = std::find(fds.begin(), fds.end(), -1) == fds.end();
+  size_t entries = 0;
+  bool read = true;
+  for (size_t i = 0; opened && read && i < fds.size(); ++i) {
+    FortuneReport report;
+    int error = 0;
+    read = convert_fortunes(fds[i], run.fortunes[i], stdout, stderr, report, error);
+    if (!read) diagnose("--from-fortune " + run.fortunes[i] + ": " + reason_of(error));
+    diagnose(summary_of(run.fortunes[i], report));
+    entries += report.entries;
+  }
+  for (int fd : fds)
+    if (fd >= 0) close(fd);
+  if (opened && read && fds.size() > 1)
+    diagnose("in all, " + plural(entries, "entry written as a quote", "entries written as quotes") +
+             " from " + std::to_string(fds.size()) + " fortune files");
+  return written("--from-fortune") && opened && read ? 0 : 1;
 }
 
 }  // namespace

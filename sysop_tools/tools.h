@@ -16,12 +16,13 @@ enum class Tool { Check, List, FromFortune };
 struct ToolRun {
   Tool tool = Tool::Check;
   std::vector<std::string> files;  // --check's or --list's FILEs, else --file's; none: the home's
-  std::string fortune;             // --from-fortune's FILE
-  std::string home;                // the folder of QUOTES.DAT, as this system can open it
-  std::string home_shown;          // that folder as the sysop named it
-  std::string plugin;              // the module that --list runs
+  std::vector<std::string> fortunes;  // --from-fortune's FILEs
+  std::string home;                   // the folder of QUOTES.DAT, as this system can open it
+  std::string home_shown;             // that folder as the sysop named it
+  std::string plugin;                 // the module that --list runs
   bool color = false;
   const std::array<std::string, 128> *utf8 = nullptr;
+  std::string configuration;  // the configuration file read, for --check to name; or empty
 };
 
 // Runs the tool, and gives its exit status. --check of each file in turn:

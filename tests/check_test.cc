@@ -251,7 +251,11 @@ TEST(Check, WithoutAFileChecksTheQuoteFileThePluginReads) {
   std::filesystem::create_directory(dir.path() / "home");
   dir.write("home/quotes.dat", "**\n");
   Finished run = door_in(dir, {"--home", "home", "--check"});
-  EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
+  // First the configuration that chose it: none, in a build tree.
+  size_t first_end = run.out.find('\n');
+  EXPECT_EQ(run.out.substr(0, first_end),
+            "configuration: none (a build tree reads none by default; --config FILE names one)");
+  EXPECT_EQ(run.out.substr(first_end + 1, run.out.find('\n', first_end + 1) - first_end - 1),
             "home/quotes.dat:1: warning: \"**\" looks like a separator but is text: a separator "
             "is a lone \"*\" with only spaces around it");
   EXPECT_EQ(run.exit_code, 1);
@@ -311,7 +315,6 @@ TEST(Check, OperandsAndToolsThatDoNotGoTogetherAreUsageErrors) {
            {"--check="},
            {"--check", "--list"},
            {"--list", "q.txt", "--check", "q.txt"},
-           {"--from-fortune", "q.txt", "q.txt"},
            {"--file", "q.txt", "L", "q.txt"},
        }) {
     Finished run = door_in(dir, args);

@@ -3,6 +3,7 @@
 // format would read otherwise noted, and the round trip through --list, also
 // on fortune-mod's own data files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,32 +33,33 @@ void PrintTo(const Case &c, std::ostream *out) { *out << c.name; }
 const Case Cases[] = {
     {"AttributionAndEntries",
      "Some text\nmore text\n\t\t-- Mark Twain, \"Pudd'nhead\n\t\tWilson's Calendar\"\n%\nTwo\n%\n",
-     "Some text\nmore text\n-- Mark Twain, \"Pudd'nhead\nWilson's Calendar\"\n*\nTwo\n", ""},
-    {"TabsAndCrLf", "a\tb\r\n\t  c\r\n%\r\nd\r\n", "a b\nc\n*\nd\n", ""},
-    {"EmptyEntriesLeaveNoQuote", "%\n%\na\n%\n \n%\n", "a\n", ""},
-    {"LoneStarJoinsTheLineBefore", "Look up:\n   *\nstars\n", "Look up: *\nstars\n",
+     "Some text\nmore text\n-- Mark Twain, \"Pudd'nhead\nWilson's Calendar\"\n*\nTwo\n*\n", ""},
+    {"TabsAndCrLf", "a\tb\r\n\t  c\r\n%\r\nd\r\n", "a b\nc\n*\nd\n*\n", ""},
+    {"EmptyEntriesLeaveNoQuote", "%\n%\na\n%\n \n%\n", "a\n*\n", ""},
+    {"LoneStarJoinsTheLineBefore", "Look up:\n   *\nstars\n", "Look up: *\nstars\n*\n",
      "f:2: note: a lone \"*\" would end the quote: joined to the line before\n"},
-    {"LoneStarFirstJoinsTheLineAfter", "*\nfirst\n", "* first\n",
+    {"LoneStarFirstJoinsTheLineAfter", "*\nfirst\n", "* first\n*\n",
      "f:1: note: a lone \"*\" would end the quote: joined to the line after\n"},
-    {"LoneStarAlone", "*\n", "*\t\n",
+    {"LoneStarAlone", "*\n", "*\t\n*\n",
      "f:1: note: a lone \"*\" would end the quote: written as \"*\" and a tab\n"},
-    {"EmptyLinesBetweenParagraphs", "one\n\ntwo\n\n\nthree\n\n\t-- X\n", "one\ntwo\nthree\n-- X\n",
+    {"EmptyLinesBetweenParagraphs", "one\n\ntwo\n\n\nthree\n\n\t-- X\n",
+     "one\ntwo\nthree\n-- X\n*\n",
      "f:2: note: empty line dropped: a quote's lines are joined into one paragraph (4 in this "
      "entry)\n"},
     {"DashesBeforeTheAttribution", "Wait -- what?\nno --\nmore\n\t-- Someone\n",
-     "Wait --- what?\nno ---\nmore\n-- Someone\n",
+     "Wait --- what?\nno ---\nmore\n-- Someone\n*\n",
      "f:1: note: \" -- \" inside the text would start the attribution early: written as "
      "\"---\"\n"
      "f:2: note: \" -- \" inside the text would start the attribution early: written as "
      "\"---\"\n"},
     {"LongLineSplitBetweenWords", words_line(400) + "\n",
-     words_line(400).substr(0, 296) + "\n" + words_line(400).substr(297) + "\n",
+     words_line(400).substr(0, 296) + "\n" + words_line(400).substr(297) + "\n*\n",
      "f:1: note: a line of 400 bytes written as 2 lines, split between words\n"},
     {"LongWordCut", std::string(310, 'w') + "\n",
-     std::string(299, 'w') + "\n" + std::string(11, 'w') + "\n",
+     std::string(299, 'w') + "\n" + std::string(11, 'w') + "\n*\n",
      "f:1: note: a line of 310 bytes written as 2 lines, a word longer than 299 bytes cut, "
      "which shows a space in it\n"},
-    {"ControlCharacter", "_\bu_\bn_\bd_\be_\br\n", "_\bu_\bn_\bd_\be_\br\n",
+    {"ControlCharacter", "_\bu_\bn_\bd_\be_\br\n", "_\bu_\bn_\bd_\be_\br\n*\n",
      "f:1: note: the control character BS (8) is copied as it is\n"},
 };
 
@@ -90,6 +92,124 @@ TEST(Fortune, SummaryCountsEntriesAndBytesPastAscii) {
   Finished missing = door_in(dir, {"--from-fortune", "missing"});
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_EQ(missing.err, "quote-door: --from-fortune missing: not found\n");
+}
+
+TEST(Fortune, OneEntryIsOne) {
+  TempDir dir;
+  dir.write("f", "alone\n");
+  Finished run = door_in(dir, {"--from-fortune", "f"});
+  EXPECT_EQ(run.out, "alone\n*\n");
+  EXPECT_EQ(run.err, "quote-door: f: 1 entry written as a quote; 0 notes\n");
+}
+
+// Files that are not fortune files are refused before anything is written,
+// at once, with exit 1: nothing is read from a device or waited for on a FIFO.
+TEST(Fortune, OnlyRegularTextFiles) {
+  TempDir dir;
+  dir.write("good", "words\n");
+  std::string fifo = (dir.path() / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Row {
+    std::vector<std::string> args;
+    std::string err;
+  } rows[] = {
+      {{"--from-fortune", "/dev/zero"},
+       "quote-door: --from-fortune /dev/zero: refused as not a regular file\n"},
+      {{"--from-fortune", "fifo"},
+       "quote-door: --from-fortune fifo: refused as not a regular file\n"},
+      {{"--from-fortune", "good", "missing"}, "quote-door: --from-fortune missing: not found\n"},
+      {{"--from-fortune", "missing", "good"}, "quote-door: --from-fortune missing: not found\n"},
+  };
+  for (const Row &row : rows) {
+    Finished run = door_in(dir, row.args);
+    EXPECT_FALSE(run.timed_out) << row.args[1];
+    EXPECT_EQ(run.exit_code, 1) << row.args[1];
+    EXPECT_EQ(run.out, "") << row.args[1];
+    EXPECT_EQ(run.err, row.err);
+  }
+}
+
+// strfile's index, f.dat, sits one tab away from the fortune file f.
+TEST(Fortune, StrfilesIndexPointsToTheTextFile) {
+  TempDir dir;
+  std::string fortunes = dir.write("f", "one\n%\ntwo\n%\nthree\n");
+  if (!std::filesystem::exists("/usr/bin/strfile")) {
+    // CI installs fortune-mod; there the test must not pass without it.
+    if (std::getenv("CI")) FAIL() << "fortune-mod is not installed";
+    GTEST_SKIP() << "strfile is not installed (apt-get install fortune-mod)";
+  }
+  Finished indexed = testing_support::run_program({.args = {"/usr/bin/strfile", fortunes}});
+  ASSERT_EQ(indexed.exit_code, 0) << indexed.err;
+  Finished run = door_in(dir, {"--from-fortune", "f.dat"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "quote-door: --from-fortune f.dat: not text but binary, as strfile's index is: "
+            "convert f, the fortune file of the same name\n");
+  std::filesystem::rename(dir.path() / "f.dat", dir.path() / "index");
+  Finished renamed = door_in(dir, {"--from-fortune", "index"});
+  EXPECT_EQ(renamed.exit_code, 1);
+  EXPECT_NE(renamed.err.find("the fortune file of the same name, without .dat"), std::string::npos)
+      << renamed.err;
+}
+
+// The output ends with a separator: two outputs joined hold every quote of
+// both, and so does one run over both files.
+TEST(Fortune, OutputsJoinSafely) {
+  TempDir dir;
+  dir.write("a", "first of a\n%\nsecond of a\n%\nlast of a\n\t-- A\n");
+  dir.write("b", "first of b\n%\nlast of b");
+  Finished a = door_in(dir, {"--from-fortune", "a"});
+  Finished b = door_in(dir, {"--from-fortune", "b"});
+  ASSERT_EQ(a.exit_code, 0);
+  ASSERT_EQ(b.exit_code, 0);
+  dir.write("joined.q", a.out + b.out);
+  Finished check = door_in(dir, {"--check", "joined.q"});
+  EXPECT_EQ(check.exit_code, 0) << check.out;
+  EXPECT_NE(check.out.find("joined.q: 5 quotes;"), std::string::npos) << check.out;
+  Finished both = door_in(dir, {"--from-fortune", "a", "b"});
+  EXPECT_EQ(both.exit_code, 0);
+  EXPECT_EQ(both.out, a.out + b.out);
+  EXPECT_EQ(both.err,
+            "quote-door: a: 3 entries written as quotes; 0 notes\n"
+            "quote-door: b: 2 entries written as quotes; 0 notes\n"
+            "quote-door: in all, 5 entries written as quotes from 2 fortune files\n");
+}
+
+// Memory stays bounded whatever the input's size: a file twice the
+// address-space limit of the run converts whole, and one line of it without
+// an end takes no more.
+TEST(Fortune, StreamsWithBoundedMemory) {
+  if (sysop_support::UnderAddressSanitizer)
+    GTEST_SKIP() << "address-space limits cannot work under AddressSanitizer";
+  constexpr rlim_t Limit = 16 << 20;
+  TempDir dir;
+  std::string entry = words_line(70) + "\n" + words_line(70) + "\n\t-- Someone\n%\n";
+  size_t entries = 2 * Limit / entry.size() + 1;
+  {
+    std::ofstream big(dir.path() / "big", std::ios::binary);
+    for (size_t i = 0; i < entries; ++i) big << entry;
+    std::ofstream(dir.path() / "one-line", std::ios::binary) << std::string(2 * Limit, 'x');
+  }
+  for (const char *file : {"big", "one-line"}) {
+    Finished run = testing_support::run_program(
+        {.args = {"/bin/sh", "-c", "exec \"$0\" --from-fortune \"$1\" >/dev/null", QUOTE_DOOR_PATH,
+                  file},
+         .input_from_dev_null = true,
+         .cwd = dir.path().string(),
+         .limit = std::chrono::seconds(60),
+         .rlimits = {{RLIMIT_AS, Limit}}});
+    EXPECT_EQ(run.signal, 0) << file;
+    EXPECT_EQ(run.exit_code, 0) << file << ": " << run.err;
+    if (std::string(file) == "big")
+      EXPECT_EQ(run.err, "quote-door: big: " + std::to_string(entries) +
+                             " entries written as quotes; 0 notes\n");
+    else
+      EXPECT_EQ(run.err,
+                "one-line:1: note: the entry holds more than 65536 bytes: what follows here, to "
+                "the entry's end, is left out\nquote-door: one-line: 0 entries written as quotes; "
+                "1 note\n");
+  }
 }
 
 struct Entry {

@@ -29,6 +29,16 @@ inline testing_support::Finished door_to_full_disk(const testing_support::TempDi
        .cwd = folder.path().string()});
 }
 
+// Address-space limits cannot work under AddressSanitizer, which reserves
+// terabytes of shadow memory at start.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool UnderAddressSanitizer = true;
+#elif defined(__has_feature)
+inline constexpr bool UnderAddressSanitizer = __has_feature(address_sanitizer);
+#else
+inline constexpr bool UnderAddressSanitizer = false;
+#endif
+
 // A line of words of eight letters and a space, cut to exactly length bytes.
 inline std::string words_line(size_t length, char letter = 'w') {
   std::string line;

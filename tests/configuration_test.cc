@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: MIT
+// A run's settings from the configuration file and the command line: the
+// file's keys as the option table's, the command line over them, the errors
+// with their lines, and which file is read.
+#include "door/configuration.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/test_support.h"
+
+namespace {
+
+using door::Options;
+using testing_support::TempDir;
+
+// What the settings set, in one line: only what these cases touch.
+std::string described(const Options &options) {
+  std::ostringstream out;
+  static constexpr const char *Colors[] = {"auto", "always", "never"};
+  if (options.color) out << " color=" << Colors[static_cast<int>(*options.color)];
+  if (options.timeout) out << " timeout=" << *options.timeout;
+  if (options.pick) out << " pick=" << *options.pick;
+  for (auto [name, text] :
+       {std::pair{"home", &options.home}, {"plugin", &options.plugin}, {"log", &options.log}})
+    if (!text->empty()) out << " " << name << "=" << *text;
+  for (auto [name, flag] :
+       {std::pair{"utf8", options.utf8}, {"crlf", options.crlf}, {"telnet", options.telnet}})
+    if (flag) out << " " << name;
+  for (const door::QuoteSource &file : options.files)
+    out << " file=" << (file.percent ? std::to_string(*file.percent) + "%:" : "") << file.path;
+  for (const std::string &operand : options.operands) out << " [" << operand << "]";
+  return out.str().empty() ? "nothing" : out.str().substr(1);
+}
+
+struct Case {
+  const char *what;
+  std::string file;
+  std::vector<std::string> args;
+  std::string expected;  // described(), or the error with "C" for the file's path
+};
+
+TEST(Configuration, TheFileThenTheCommandLine) {
+  const Case cases[] = {
+      {"an empty file sets nothing", "", {}, "nothing"},
+      {"a comment sets nothing", "# home = /srv\n", {}, "nothing"},
+      {"every key",
+       "home = /srv/q\nfile = a\nlog = /l\ntimeout = 60\ncolor = never\nutf8 = yes\ncrlf = yes\n"
+       "plugin = m.so\ntelnet = yes\n",
+       {},
+       "color=never timeout=60 home=/srv/q plugin=m.so log=/l utf8 crlf telnet file=a"},
+      {"a flag turned off in the file", "utf8 = yes\nutf8 = no\n", {}, "nothing"},
+      {"a key twice: the last wins", "timeout = 60\ntimeout = 90\n", {}, "timeout=90"},
+      {"files add up, as on the command line", "file = a\nfile = 30%:b\n", {}, "file=a file=30%:b"},
+      {"the command line wins",
+       "home = /a\ncolor = never\n",
+       {"--home", "/b", "--color"},
+       "color=always home=/b"},
+      {"--no-FLAG over a flag of the file",
+       "utf8 = yes\ncrlf = yes\ntelnet = yes\n",
+       {"--no-utf8", "--no-telnet"},
+       "crlf"},
+      {"a --file list replaces the file's",
+       "file = a\nfile = b\n",
+       {"--file", "c", "L"},
+       "file=c [L]"},
+      {"--pick with the file's one quote file", "file = a\n", {"--pick", "2"}, "pick=2 file=a"},
+      {"an unknown key, and the closest",
+       "hom = /srv\n",
+       {},
+       "C:1: unknown key 'hom'; the closest key is 'home'"},
+      {"a --no- form is no key",
+       "\nno-utf8 = yes\n",
+       {},
+       "C:2: unknown key 'no-utf8'; the closest key is 'utf8'"},
+      {"an option that is no key",
+       "pick = 3\n",
+       {},
+       "C:1: 'pick' is an option of the command line only, not a key"},
+      {"a flag is yes or no",
+       "utf8 = true\n",
+       {},
+       "C:1: invalid value 'true' for 'utf8': yes or no"},
+      {"a value out of range",
+       "# a day\ntimeout = 0\n",
+       {},
+       "C:2: invalid value '0' for 'timeout'"},
+      {"a colour word", "color = sometimes\n", {}, "C:1: invalid value 'sometimes' for 'color'"},
+      {"an empty value", "log =\n", {}, "C:1: invalid value '' for 'log'"},
+      {"percentages over 100, at the line that passes it",
+       "file = 60%:a\nfile = b\nfile = 50%:c\n",
+       {},
+       "C:3: the quote files' percentages add up to 110% (60% + 50%), over 100%"},
+      {"a percentage out of range",
+       "file = 0%:a\n",
+       {},
+       "C:1: invalid value '0%:a' for 'file': a percentage from 1 to 100, not 0%"},
+      {"a section header",
+       "[quote-door]\nhome = /srv\n",
+       {},
+       "C:1: a section header, but this file has none: every line is key = value"},
+      {"--pick with the file's several quote files",
+       "file = a\nfile = b\n",
+       {"--pick", "1"},
+       "--pick numbers the quotes of one file, and 2 quote files are given (see --help)"},
+      {"a bad command line is said as such",
+       "home = /srv\n",
+       {"--bogus"},
+       "unknown option '--bogus' (see --help)"},
+  };
+  for (const Case &c : cases) {
+    TempDir dir;
+    std::string path = dir.write("q.conf", c.file);
+    std::vector<std::string> args = {"--config", path};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Options options;
+    std::string error;
+    bool loaded = door::load_settings(args, "", options, error);
+    std::string expected = c.expected;
+    if (expected.starts_with("C:")) expected.replace(0, 1, path);
+    EXPECT_EQ(loaded ? described(options) : error, expected) << c.what;
+    EXPECT_EQ(loaded ? options.configuration : path, path) << c.what;
+  }
+}
+
+// The default file when it exists, --config over it, --no-config for none.
+TEST(Configuration, WhichFileIsRead) {
+  TempDir dir;
+  std::string system = dir.write("quote-door.conf", "home = /system\n");
+  std::string own = dir.write("own.conf", "home = /own\n");
+  std::string absent = (dir.path() / "absent.conf").string();
+  struct Row {
+    std::string default_config;
+    std::vector<std::string> args;
+    std::string home;  // or the error
+    std::string configuration;
+  } rows[] = {
+      {system, {}, "/system", system},
+      {system, {"--config", own}, "/own", own},
+      {system, {"--no-config"}, "", "none (--no-config)"},
+      {absent, {}, "", "none (no " + absent + ")"},
+      {"", {}, "", "none (a build tree reads none by default; --config FILE names one)"},
+      {absent, {"--config", absent}, absent + ": not found", ""},
+      {system,
+       {"--config", own, "--no-config"},
+       "--config and --no-config do not go together (see --help)",
+       ""},
+      {system, {"--version"}, "/system", system},
+  };
+  for (const Row &row : rows) {
+    Options options;
+    std::string error;
+    bool loaded = door::load_settings(row.args, row.default_config, options, error);
+    EXPECT_EQ(loaded ? options.home : error, row.home) << testing::PrintToString(row.args);
+    EXPECT_EQ(options.configuration, row.configuration) << testing::PrintToString(row.args);
+  }
+  // --help needs no configuration, and reads none: a broken one cannot hide it.
+  std::string broken = dir.write("broken.conf", "[section]\n");
+  Options options;
+  std::string error;
+  EXPECT_TRUE(door::load_settings({"--help"}, broken, options, error)) << error;
+  EXPECT_EQ(options.action, door::Action::Help);
+}
+
+// A new option marked as a key needs nothing more: every key of the table
+// is taken from the file as its option, with a value of one of these kinds.
+TEST(Configuration, EveryKeyOfTheTableIsTaken) {
+  for (const door::OptionRow &row : door::option_rows()) {
+    if (!row.config_key) continue;
+    bool taken = false;
+    for (const char *value : {"yes", "5", "never", "/x"}) {
+      Options options;
+      std::string error;
+      if (!door::apply_config({{row.name, value, 1}}, "q.conf", options, error)) continue;
+      EXPECT_FALSE(options == Options{}) << row.name << " = " << value << " set nothing";
+      taken = true;
+      break;
+    }
+    EXPECT_TRUE(taken) << row.name << " takes no value";
+  }
+}
+
+}  // namespace
