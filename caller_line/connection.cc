@@ -81,8 +81,10 @@ void Connection::write_all(std::string_view bytes) {
                         : write(line_.out, bytes.data(), bytes.size());
     if (wrote > 0)
       bytes.remove_prefix(static_cast<size_t>(wrote));
-    else if (wrote == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
+    else if (wrote == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
       gone_ = true;  // EPIPE, ECONNRESET, EIO: the caller has gone
+      write_error_ = wrote < 0 ? errno : EIO;
+    }
     may_block = may_block && wrote > 0;
   }
 }

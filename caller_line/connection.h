@@ -52,6 +52,9 @@ class Connection : public Output {
   const Line &line() const { return line_; }
   // The caller hung up, or stopped taking output: nothing more is sent.
   bool gone() const { return gone_; }
+  // The errno of a write to the caller that failed, or 0: outside door mode,
+  // an error of the run.
+  int write_error() const { return write_error_; }
 
  private:
   // Milliseconds to the deadline for poll: -1 for none, 0 once it has passed.
@@ -65,6 +68,7 @@ class Connection : public Output {
   Line line_;
   bool socket_out_ = false;
   bool gone_ = false;
+  int write_error_ = 0;
   std::unique_ptr<Telnet> telnet_;
   KeyReader keys_;
 };

@@ -4,6 +4,7 @@
 #include "common/long_path.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,11 +12,19 @@
 
 namespace door {
 
+namespace {
+constexpr size_t PluginPathRoom = 80;
+}
+
 std::string open_folder(const std::string &path, int &error) {
-  // One call for a path the system takes whole, as nearly every one is.
-  if (!path.empty()) {
+  // One call for a path the system takes whole, with room for a name of the
+  // plug-in's 79 characters after it, as nearly every one is.
+  if (!path.empty() && path.size() + PluginPathRoom < PATH_MAX) {
     int whole = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (whole >= 0) return "/proc/self/fd/" + std::to_string(whole);
+    if (whole >= 0) {
+      close(whole);
+      return path;
+    }
     if (errno != ENAMETOOLONG) {
       error = errno;
       return "";

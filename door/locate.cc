@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The build tree keeps everything beside the program; an installed copy
-// keeps the module and the quotes at fixed places relative to it.
+// keeps the module and the quotes at fixed places relative to it. The
+// program's own folder comes from locate_posix.cc or locate_windows.cc.
 #include "door/locate.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <string_view>
 
 #include "host/contract_values.h"
@@ -43,22 +41,6 @@ std::string without_dot_dots(const std::string &path) {
 
 }  // namespace
 
-std::string program_folder() {
-  std::string self(256, '\0');
-  for (;;) {
-    ssize_t length = readlink("/proc/self/exe", self.data(), self.size());
-    if (length < 0) return ".";
-    if (static_cast<size_t>(length) < self.size()) {
-      self.resize(static_cast<size_t>(length));
-      break;
-    }
-    self.resize(self.size() * 2);
-  }
-  size_t slash = self.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : self.substr(0, slash);
-}
-
 std::string bundled_plugin(const std::string &folder) {
   std::string beside = folder + "/quote-plugin.so";
   std::string installed = folder + "/" QUOTE_DOOR_PLUGIN_FROM_BIN "/quote-plugin.so";
@@ -73,7 +55,7 @@ std::string bundled_home(const std::string &folder) {
 }
 
 std::string default_config(const std::string &folder) {
-  if (exists(folder + "/quote-plugin.so")) return "";
+  if (folder.empty() || exists(folder + "/quote-plugin.so")) return "";
   return without_dot_dots(folder + "/" QUOTE_DOOR_CONFIG_FROM_BIN "/quote-door.conf");
 }
 

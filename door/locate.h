@@ -8,8 +8,10 @@
 
 namespace door {
 
-// The folder of the running program.
-std::string program_folder();
+// The folder of the running program, from /proc/self/exe, else from argv0:
+// made absolute when it holds a slash, else its first match in the absolute
+// folders of PATH. Never the working directory: empty when it is not found.
+std::string program_folder(const char *argv0);
 
 // The bundled module, or the name of the first place looked at when it is
 // in none, so that the error names a real place.
@@ -21,7 +23,8 @@ std::string bundled_home(const std::string &program_folder);
 
 // The configuration file read by default: quote-door.conf in the system
 // configuration folder of the installed program's prefix, its path without
-// "..". Empty in a build tree, whose runs read none unless told to.
+// "..". Empty in a build tree, whose runs read none unless told to, and
+// when the program's folder is not known.
 std::string default_config(const std::string &program_folder);
 
 }  // namespace door

@@ -100,12 +100,26 @@ std::string home_folder(const door::Options &options, const std::string &home, i
   return "";
 }
 
+bool needs_bundled_module(const door::Options &options) {
+  return options.plugin.empty() &&
+         (options.action == door::Action::Run || options.tool == door::Tool::List);
+}
+
+// The tools that read a named file need no home.
+bool needs_bundled_home(const door::Options &options) {
+  if (!options.home.empty()) return false;
+  if (options.action == door::Action::Run) return true;
+  bool named_file = !options.operands.empty() || !options.files.empty();
+  return options.tool == door::Tool::List || (options.tool == door::Tool::Check && !named_file);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   auto start = door::Clock::now();
+  // Before anything could change the working directory that a relative argv[0] starts from.
+  std::string folder = door::program_folder(argc > 0 ? argv[0] : nullptr);
   door::set_program_name(argc > 0 ? argv[0] : nullptr);
-  std::string folder = door::program_folder();
   door::Options options;
   std::string error;
   if (!door::load_settings(std::vector<std::string>(argv + (argc > 0), argv + argc),
@@ -140,11 +154,22 @@ int main(int argc, char **argv) {
   if (seconds && drop.seconds_left) seconds = std::min(*seconds, *drop.seconds_left);
   if (seconds) line.deadline = start + std::chrono::seconds(*seconds);
 
+  // The bundled module and quotes are found beside the program, never in the
+  // working directory, which may be anyone's.
+  if (folder.empty() && (needs_bundled_module(options) || needs_bundled_home(options)))
+    return fail("cannot find the folder of this program" +
+                    std::string(argc > 0 && *argv[0] ? " (" + std::string(argv[0]) + ")" : "") +
+                    ", which holds its module and quotes: no /proc/self/exe, and no such file "
+                    "(--plugin and --home name them)",
+                1);
   // The home as the sysop names it, and as the plug-in's drive C: reaches it.
-  std::string home_shown = options.home.empty() ? door::bundled_home(folder) : options.home;
+  std::string home_shown = !options.home.empty() ? options.home
+                           : folder.empty()      ? ""
+                                                 : door::bundled_home(folder);
   int status = 0;
-  std::string home = home_folder(options, home_shown, status);
-  if (home.empty()) return status;
+  std::string home;
+  if (!home_shown.empty() && (home = home_folder(options, home_shown, status)).empty())
+    return status;
 
   // The table only when asked for: 4 KB that a run would otherwise touch.
   std::unique_ptr<std::array<std::string, 128>> utf8;
@@ -208,6 +233,11 @@ int main(int argc, char **argv) {
   door::explain_after_run(host, options.operands);
   plugin.unload();
   screen.finish();
+  // A caller who has gone is no error of a door's; standard output that fails is one.
+  if (!line.door && connection.write_error() != 0)
+    return fail(
+        std::string("cannot write to standard output: ") + std::strerror(connection.write_error()),
+        1);
   // An exit status holds 0 to 255; anything else would wrap, perhaps to 0.
   if (result < 0 || result > 255)
     return fail("the module's entry returned " + std::to_string(result) + ", not 0 to 255", 1);

@@ -3,6 +3,7 @@
 #include "runtime/plugin_loader.h"
 
 #include "runtime/module_system.h"
+#include "runtime/trusted_module.h"
 
 namespace runtime {
 
@@ -15,8 +16,11 @@ void Plugin::unload() {
 }
 
 bool Plugin::load(const std::string &path, std::string &error) {
+  // Its code, constructors first, runs only from a file that no one else could have written.
+  std::string file = trusted_module(path, error);
+  if (file.empty()) return false;
   std::string reason;
-  module_ = module_system::open_module(path, reason);
+  module_ = module_system::open_module(file, reason);
   if (!module_) {
     error = "cannot load plug-in module " + path + ": " + reason;
     return false;

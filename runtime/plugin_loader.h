@@ -18,7 +18,8 @@ class Plugin {
   Plugin &operator=(const Plugin &) = delete;
   ~Plugin() { unload(); }
 
-  // Loads the module at path and checks that it speaks this host's contract
+  // Loads the module at path, once it and its folders pass trusted_module,
+  // and checks that it speaks this host's contract
   // and that its header is whole and writable, as the host must write into it.
   // On failure returns false with one line for the user in error.
   bool load(const std::string &path, std::string &error);

@@ -247,8 +247,6 @@ TEST(DoorCommandLine, AHomeThatCannotBeOpenedSaysWhy) {
       {"exec \"$0\" --home /nonexistent", 2, "No such file or directory", true},
       {"exec \"$0\" --home " + file, 2, "Not a directory", true},
       {"exec \"$0\" --home " + loop, 1, "Too many levels of symbolic links", false},
-      // The folder opens; the module, which needs a descriptor more, does not.
-      {"ulimit -n 4 && exec \"$0\"", 1, "Too many open files", false},
   };
   for (const auto &c : cases) {
     Finished run = testing_support::run_program(
@@ -258,6 +256,17 @@ TEST(DoorCommandLine, AHomeThatCannotBeOpenedSaysWhy) {
     EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.command << ": " << run.err;
     EXPECT_EQ(run.err.find("--help") != std::string::npos, c.points_to_help) << run.err;
   }
+  // The home is kept by its path, not by a descriptor held open, so one
+  // descriptor past the standard streams, for the module, is enough; the
+  // sanitizers' checks need more of their own.
+#ifdef QUOTE_SANITIZE
+  GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
+  Finished run = testing_support::run_program(
+      {.args = {"/bin/sh", "-c", "ulimit -n 4 && exec \"$0\" --no-wait", Door},
+       .input_from_dev_null = true});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find(recording::Prompt), std::string::npos) << run.out;
 }
 
 TEST(DoorCommandLine, OptionsAfterDoubleDashAreOperands) {

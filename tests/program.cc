@@ -5,8 +5,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,8 +24,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A mount namespace of the process's own, where /proc is an empty tmpfs.
+bool hide_proc() {
+  return unshare(CLONE_NEWNS) == 0 &&
+         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount("empty", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k") == 0;
+}
+
 // In the child: the environment, the folder, then the program.
 [[noreturn]] void exec_child(const Launch &launch, int keep = -1) {
+  if (launch.without_proc && !hide_proc()) _exit(125);
   for (const std::string &entry : launch.env) {
     size_t equals = entry.find('=');
     if (equals == std::string::npos)
@@ -71,6 +81,28 @@ void reap(pid_t child, Clock::time_point deadline, Finished &finished) {
 }
 
 }  // namespace
+
+bool can_run_without_proc(std::string &why) {
+#ifdef QUOTE_SANITIZE
+  why = "the sanitizers read /proc when the program ends";
+  return false;
+#endif
+  pid_t child = fork();
+  if (child < 0) {
+    why = std::string("cannot fork: ") + std::strerror(errno);
+    return false;
+  }
+  if (child == 0) _exit(hide_proc() ? 0 : errno);
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+    why = "the probe for a mount namespace did not exit";
+    return false;
+  }
+  if (WEXITSTATUS(status) == 0) return true;
+  why = std::string("no mount namespace with a /proc of its own here: ") +
+        std::strerror(WEXITSTATUS(status));
+  return false;
+}
 
 Finished run_program(const Launch &launch) {
   Finished finished;

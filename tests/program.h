@@ -30,11 +30,16 @@ struct Launch {
   std::vector<std::string> env = {};  // NAME=VALUE added to the environment, or NAME to unset
   std::string cwd = {};
   bool nonblocking_input = false;  // standard input's file has O_NONBLOCK set
+  bool without_proc = false;       // in a mount namespace of its own, with an empty /proc
   std::chrono::milliseconds limit{10000};
   // Resource limits set in the child before it runs the program: RLIMIT_FSIZE
   // and RLIMIT_AS, with the value as both soft and hard limit.
   std::vector<std::pair<int, rlim_t>> rlimits = {};
 };
+
+// Whether a program can be run without_proc here; false with the reason when
+// the system gives this user no mount namespace.
+bool can_run_without_proc(std::string &why);
 
 // Runs a program with pipes for its standard streams and waits for it; one
 // that outlives the limit is killed and reported as timed out.

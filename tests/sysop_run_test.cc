@@ -12,6 +12,7 @@
 #include <string>
 
 #include "recording_host/shown.h"
+#include "tests/drop_files.h"
 #include "tests/sysop_support.h"
 
 namespace {
@@ -35,6 +36,31 @@ TEST(NoWait, ShowsThePromptAndEndsWithoutAKey) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_NE(run.out.find("No waiting -- A login script"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("[ PRESS ANY KEY ]"), std::string::npos) << run.out;
+}
+
+// Standard output that fails is an error of the run, with or without the key
+// wait; a door's caller who is gone is not.
+TEST(WriteError, OnStandardOutputExitsOneOutsideDoorMode) {
+  TempDir dir;
+  dir.write("q.txt", "Nowhere to go -- A full disk\n");
+  dir.write("DOOR.SYS", testing_support::door_sys({}));
+  const std::string Failed =
+      "quote-door: cannot write to standard output: No space left on device\n";
+  struct Row {
+    const char *args;
+    int status;
+    std::string err;
+  } rows[] = {
+      {"--no-wait L q.txt", 1, Failed},
+      {"L q.txt", 1, Failed},
+      {"-D DOOR.SYS L q.txt", 0, ""},
+      {"-D DOOR.SYS --no-wait L q.txt", 0, ""},
+  };
+  for (const Row &row : rows) {
+    Finished run = sysop_support::door_to_full_disk(dir, row.args);
+    EXPECT_EQ(run.exit_code, row.status) << row.args;
+    EXPECT_EQ(run.err, row.err) << row.args;
+  }
 }
 
 TEST(File, AnyLengthAndAnyBytesTakenAsTheyAre) {
