@@ -1,15 +1,26 @@
 // SPDX-License-Identifier: MIT
 // The drop file a BBS writes for the caller before it starts the door:
-// DOOR32.SYS or DOOR.SYS, told apart by their content.
+// DOOR32.SYS, DOOR.SYS, DORINFOn.DEF or CHAIN.TXT, told apart by the file's
+// name, else by its content.
 #ifndef BBS_FILES_DROP_FILE_H
 #define BBS_FILES_DROP_FILE_H
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace door {
 
+enum class DropFormat { Door32, DoorSys, DorInfo, Chain };
+
+// The format's conventional name, as messages give it.
+const char *format_name(DropFormat format);
+// The format a sysop names on the command line: DOOR32.SYS, DOOR.SYS,
+// DORINFO.DEF or CHAIN.TXT, or those names without the extension, in any case.
+std::optional<DropFormat> format_called(const std::string &word);
+
 struct DropFile {
+  DropFormat format = DropFormat::DoorSys;
   // The descriptor the caller is on (DOOR32.SYS comm type 1 or 2); none for
   // the standard streams.
   std::optional<int> descriptor;
@@ -20,13 +31,25 @@ struct DropFile {
   std::string user;                       // the alias, else the name; empty when unknown
 };
 
-// Reads the drop file's text. A field that is missing or malformed counts as
-// unknown; only DOOR32.SYS names a descriptor.
-DropFile parse_drop_file(const std::string &text);
+// The format that a file's conventional name (DOOR32.SYS, DOOR.SYS,
+// DORINFOn.DEF, DORINFO.DEF, DORINFO.n or CHAIN.TXT, in any case) stands for;
+// with DORINFO the node the name holds goes to node.
+std::optional<DropFormat> format_by_name(const std::string &path, std::string &node);
+// The formats whose signs the text shows: usually one, none for a file of no
+// format, two for a CHAIN.TXT that also reads as a DOOR32.SYS.
+std::vector<DropFormat> formats_by_content(const std::string &text);
 
-// Reads the drop file at path; false with the reason in error when it cannot
-// be read.
-bool read_drop_file(const std::string &path, DropFile &drop, std::string &error);
+// Reads the text as a drop file of this format. A field that is missing or
+// malformed counts as unknown, bar DOOR32.SYS's comm type and descriptor:
+// false with the reason in error when they are not numbers it can use.
+bool parse_drop_file(const std::string &text, DropFormat format, DropFile &drop,
+                     std::string &error);
+
+// Reads the drop file at path, in the format named (by --dropfile-format),
+// else the one its name or content says; false with one line naming the file
+// in error when it cannot be read or placed.
+bool read_drop_file(const std::string &path, std::optional<DropFormat> named, DropFile &drop,
+                    std::string &error);
 
 }  // namespace door
 

@@ -3,6 +3,7 @@
 #include "caller_line/connection.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -14,11 +15,37 @@ namespace door {
 
 namespace {
 
-// Telnet's commands are read in chunks; a plain line a byte at a time, so
-// that a key takes no more of a shared input than itself.
-constexpr size_t TelnetChunk = 512;
+using namespace std::chrono_literals;
+
+// CR, LF and NUL this soon after the prompt's last byte went out are the
+// Enter that chose the door, which a relay (a BBS copying between a socket
+// and a pty) can deliver late: no key. Any other byte is one.
+constexpr auto EnterGuard = 300ms;
+// How long the tail of a CR (LF or NUL) is waited for on a socket, so that
+// it is taken with the key and not left for the BBS.
+constexpr auto TailWait = 200ms;
+// What is looked at, or dropped, at a time.
+constexpr size_t Chunk = 512;
 
 }  // namespace
+
+std::string why_not_a_line(int fd) {
+  struct stat info;
+  if (fcntl(fd, F_GETFD) < 0 || fstat(fd, &info) != 0) return "is not open";
+  if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)) return "";
+  if (S_ISREG(info.st_mode)) return "is a regular file";
+  if (S_ISDIR(info.st_mode)) return "is a folder";
+  if (!S_ISSOCK(info.st_mode)) return "is no socket, terminal, pipe or character device";
+  int listening = 0;
+  socklen_t size = sizeof listening;
+  if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 && listening)
+    return "is a listening socket";
+  sockaddr_storage peer;
+  size = sizeof peer;
+  if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &size) != 0)
+    return "is a socket that is not connected";
+  return "";
+}
 
 Connection::Connection(const Line &line)
     : line_(line),
@@ -28,6 +55,7 @@ Connection::Connection(const Line &line)
       keys_(telnet_.get(), line.door) {
   struct stat info;
   socket_out_ = fstat(line.out, &info) == 0 && S_ISSOCK(info.st_mode);
+  socket_in_ = fstat(line.in, &info) == 0 && S_ISSOCK(info.st_mode);
   if (line.telnet == Telnet::Mode::Serve) telnet_->start();
 }
 
@@ -87,11 +115,12 @@ void Connection::write_all(std::string_view bytes) {
     }
     may_block = may_block && wrote > 0;
   }
+  sent_at_ = Clock::now();
 }
 
-ssize_t Connection::read_some(char *bytes, size_t size) {
+ssize_t Connection::read_some(char *bytes, size_t size, bool peek) {
   for (;;) {
-    ssize_t got = read(line_.in, bytes, size);
+    ssize_t got = peek ? recv(line_.in, bytes, size, MSG_PEEK) : read(line_.in, bytes, size);
     if (got > 0) return got;
     if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
     // The end of input, ECONNRESET, EIO: the caller has gone.
@@ -100,31 +129,70 @@ ssize_t Connection::read_some(char *bytes, size_t size) {
   }
 }
 
+void Connection::take(size_t size) {
+  char bytes[Chunk];
+  while (size > 0) {
+    ssize_t got = recv(line_.in, bytes, std::min(size, sizeof bytes), MSG_DONTWAIT);
+    if (got == 0 || (got < 0 && errno != EINTR)) return;  // what was looked at is there to take
+    if (got > 0) size -= static_cast<size_t>(got);
+  }
+}
+
 void Connection::drop_typeahead() {
   tcflush(line_.in, TCIFLUSH);
-  char bytes[TelnetChunk];
+  char bytes[Chunk];
   // Bounded, so that a caller who types without end cannot hold the door here.
   for (int reads = 0; reads < 64 && !gone_; ++reads) {
     pollfd ready = {line_.in, POLLIN, 0};
     if (poll(&ready, 1, 0) <= 0) break;
-    ssize_t got = read_some(bytes, sizeof bytes);
+    ssize_t got = read_some(bytes, sizeof bytes, false);
     if (got > 0) keys_.drop({bytes, static_cast<size_t>(got)});
   }
   keys_.expect_key();
 }
 
+// On a socket the key is looked at before it is taken, and only it is
+// taken, with its telnet framing: what follows is the BBS's. Elsewhere it is
+// read a byte at a time.
 int Connection::read_key() {
   if (line_.door && gone_) return HOST_KEY_GONE;
-  char bytes[TelnetChunk];
-  size_t chunk = telnet_ ? sizeof bytes : 1;
+  std::optional<Clock::time_point> guard_ends;
+  if (line_.door) guard_ends = sent_at_ + EnterGuard;
+  char bytes[Chunk];
   // As in write_all: with no deadline, poll only after a read that would block.
   bool may_block = !line_.deadline;
   for (;;) {
     if (!may_block && !wait_for(line_.in, POLLIN)) return HOST_KEY_TIME_UP;
-    ssize_t got = read_some(bytes, chunk);
+    ssize_t got = read_some(bytes, socket_in_ ? sizeof bytes : 1, socket_in_);
     if (got < 0) return HOST_KEY_GONE;
     may_block = may_block && got > 0;
-    if (auto key = keys_.take({bytes, static_cast<size_t>(got)})) return *key;
+    bool guarded = guard_ends && Clock::now() < *guard_ends;
+    size_t used = 0;
+    auto key = keys_.take({bytes, static_cast<size_t>(got)}, guarded, used);
+    if (socket_in_) take(used);
+    if (!key) continue;
+    if (socket_in_ && line_.door && *key == '\r') take_tail();
+    return *key;
+  }
+}
+
+// The LF or NUL of a CR that ended the wait, if it comes soon; any other
+// byte stays on the socket.
+void Connection::take_tail() {
+  auto until = Clock::now() + TailWait;
+  if (line_.deadline) until = std::min(until, *line_.deadline);
+  for (;;) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+    pollfd ready = {line_.in, POLLIN, 0};
+    int got = left > 0 ? poll(&ready, 1, static_cast<int>(left)) : 0;
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    char byte;
+    if (recv(line_.in, &byte, 1, MSG_PEEK | MSG_DONTWAIT) != 1) return;
+    if (byte != '\n' && byte != '\0') return;
+    take(1);
+    keys_.drop({&byte, 1});
+    return;
   }
 }
 

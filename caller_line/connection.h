@@ -32,6 +32,11 @@ struct Line {
   std::optional<Clock::time_point> deadline;
 };
 
+// Why the descriptor cannot be a caller's line ("is not open", "is a
+// listening socket", ...), or empty when it can: a connected socket, a
+// terminal, a pipe or another character device.
+std::string why_not_a_line(int fd);
+
 class Connection : public Output {
  public:
   // Serving telnet, asks the client for character mode at once.
@@ -46,7 +51,9 @@ class Connection : public Output {
   void drop_typeahead();
   // Waits for the next key: its byte, HOST_KEY_GONE or HOST_KEY_TIME_UP. In
   // door mode a lone LF or NUL first after the typeahead was dropped (the
-  // rest of the menu's Enter) is not a key.
+  // rest of the menu's Enter) is not a key, nor is CR, LF or NUL soon after
+  // the last byte sent; on a socket no byte after the key, and its Enter's
+  // tail, is taken.
   int read_key();
 
   const Line &line() const { return line_; }
@@ -62,11 +69,16 @@ class Connection : public Output {
   bool wait_for(int fd, short events);
   void write_all(std::string_view bytes);
 
-  // What came in, or -1 after a hang-up; bytes is a chunk of the line.
-  ssize_t read_some(char *bytes, size_t size);
+  // What came in (left in a socket with peek), or -1 after a hang-up.
+  ssize_t read_some(char *bytes, size_t size, bool peek);
+  // Takes this many bytes, already looked at, from the socket.
+  void take(size_t size);
+  void take_tail();
 
   Line line_;
   bool socket_out_ = false;
+  bool socket_in_ = false;
+  Clock::time_point sent_at_ = Clock::now();  // when the last byte went out
   bool gone_ = false;
   int write_error_ = 0;
   std::unique_ptr<Telnet> telnet_;

@@ -4,21 +4,31 @@
 
 namespace door {
 
-std::string KeyReader::data_of(std::string_view bytes) {
-  if (!telnet_) return std::string(bytes);
+void KeyReader::drop(std::string_view bytes) {
   std::string data;
-  telnet_->receive(bytes, data);
-  return data;
+  if (telnet_) telnet_->receive(bytes, data);
 }
 
-void KeyReader::drop(std::string_view bytes) { data_of(bytes); }
+std::optional<unsigned char> KeyReader::key_of(char data, bool guarded) {
+  auto key = static_cast<unsigned char>(data);
+  bool enter = key == '\r' || key == '\n' || key == '\0';
+  bool tail = tail_possible_ && (key == '\n' || key == '\0');
+  tail_possible_ = enter_tails_ && key == '\r';
+  if (tail || (guarded && enter)) return std::nullopt;
+  return key;
+}
 
-std::optional<unsigned char> KeyReader::take(std::string_view bytes) {
-  for (char c : data_of(bytes)) {
-    auto key = static_cast<unsigned char>(c);
-    bool tail = tail_possible_ && (key == '\n' || key == '\0');
-    tail_possible_ = false;
-    if (!tail) return key;
+std::optional<unsigned char> KeyReader::take(std::string_view bytes, bool guarded, size_t &used) {
+  // Through telnet a byte at a time, so that no byte after the key is read.
+  std::string data;
+  for (used = 0; used < bytes.size();) {
+    data.clear();
+    if (telnet_)
+      telnet_->receive(bytes.substr(used++, 1), data);
+    else
+      data = bytes[used++];
+    for (char c : data)
+      if (auto key = key_of(c, guarded)) return key;
   }
   return std::nullopt;
 }

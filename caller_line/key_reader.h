@@ -3,6 +3,7 @@
 #ifndef CALLER_LINE_KEY_READER_H
 #define CALLER_LINE_KEY_READER_H
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +16,8 @@ class KeyReader {
  public:
   // telnet, when not null, takes the protocol's commands out first. With
   // enter_tails (a BBS's caller), a lone LF or NUL that comes first after
-  // expect_key is the rest of an Enter (CR LF, CR NUL), not a key.
+  // expect_key, or right after a CR, is the rest of an Enter (CR LF, CR
+  // NUL), not a key.
   KeyReader(Telnet *telnet, bool enter_tails) : telnet_(telnet), enter_tails_(enter_tails) {}
 
   // Bytes from before the key is waited for: the protocol reads them, and
@@ -23,11 +25,14 @@ class KeyReader {
   void drop(std::string_view bytes);
   // The key is waited for from now on.
   void expect_key() { tail_possible_ = enter_tails_; }
-  // The first key in bytes, if they hold one.
-  std::optional<unsigned char> take(std::string_view bytes);
+  // The first key in bytes, if they hold one; used is set to the number of
+  // bytes read up to the end of it (all of them when they hold none), so that
+  // the rest can be left on the line. While guarded, CR, LF and NUL are no
+  // key: they belong to an Enter pressed before the prompt.
+  std::optional<unsigned char> take(std::string_view bytes, bool guarded, size_t &used);
 
  private:
-  std::string data_of(std::string_view bytes);
+  std::optional<unsigned char> key_of(char data, bool guarded);
 
   Telnet *telnet_;
   bool enter_tails_;

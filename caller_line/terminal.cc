@@ -93,9 +93,12 @@ void install(Handler &slot, int signal, void (*handler)(int)) {
 }  // namespace
 
 KeyMode::KeyMode(int fd, bool keys_only, int reset_fd) {
-  if (tcgetattr(fd, &Saved) != 0) return;
+  if (TerminalFd >= 0 || tcgetattr(fd, &Saved) != 0) return;
+  owner_ = true;
   Raw = Saved;
   Raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | (keys_only ? ISIG : 0));
+  // A BBS's caller's Enter is a lone CR, not the LF that would pass for its tail.
+  if (keys_only) Raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
   Raw.c_cc[VMIN] = 1;
   Raw.c_cc[VTIME] = 0;
   TerminalFd = fd;
@@ -110,10 +113,11 @@ KeyMode::KeyMode(int fd, bool keys_only, int reset_fd) {
 }
 
 KeyMode::~KeyMode() {
-  if (TerminalFd < 0) return;
+  if (!owner_) return;
   // Flushing drops the rest of a key that sends several bytes, such as an
-  // arrow, so that it does not reach the shell.
-  if (InKeyMode) tcsetattr(TerminalFd, TCSAFLUSH, &Saved);
+  // arrow, so that it does not reach the shell; what a BBS's caller typed
+  // after the key is the BBS's.
+  if (InKeyMode) tcsetattr(TerminalFd, KeysOnly ? TCSADRAIN : TCSAFLUSH, &Saved);
   InKeyMode = 0;
   for (Handler &slot : Handlers)
     if (slot.installed) sigaction(slot.signal, &slot.previous, nullptr);

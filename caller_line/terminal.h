@@ -10,7 +10,8 @@ namespace door {
 
 // While it lives, a terminal on fd gives one key at a time, without Enter and
 // without echo; with keys_only (a BBS's caller) Ctrl-C, Ctrl-\ and Ctrl-Z are
-// keys too, so that a caller cannot kill or stop the node. Its settings come
+// keys too, so that a caller cannot kill or stop the node, and CR stays CR.
+// One made while another lives changes nothing. Its settings come
 // back as they were when it ends, when a signal ends the program meanwhile
 // (after a colour reset on reset_fd, when that is not -1, for all but a
 // hang-up), and while Ctrl-Z has the program stopped. A signal that the parent
@@ -21,6 +22,9 @@ class KeyMode {
   ~KeyMode();
   KeyMode(const KeyMode &) = delete;
   KeyMode &operator=(const KeyMode &) = delete;
+
+ private:
+  bool owner_ = false;  // this one set the terminal, and puts it back
 };
 
 // A BBS's caller hanging up (SIGHUP) ends the run at once, quietly, with

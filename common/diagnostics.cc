@@ -16,6 +16,7 @@ namespace door {
 namespace {
 
 std::string Name = "quote-door";
+bool Silenced = false;  // standard error is the caller's and cannot be moved off it
 
 }  // namespace
 
@@ -28,6 +29,7 @@ void set_program_name(const char *argv0) {
 const std::string &program_name() { return Name; }
 
 void diagnose(const std::string &message) {
+  if (Silenced) return;
   std::string line = runtime::printable(Name) + ": " + runtime::printable(message) + "\n";
   std::fputs(line.c_str(), stderr);
 }
@@ -36,8 +38,13 @@ void keep_diagnostics_off(int caller_fd) {
   struct stat caller, error;
   if (fstat(caller_fd, &caller) != 0 || fstat(STDERR_FILENO, &error) != 0) return;
   if (caller.st_dev != error.st_dev || caller.st_ino != error.st_ino) return;
-  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (null >= 0 && null != STDERR_FILENO) {
+  // Descriptor 2 itself is the caller's line: it stays so.
+  int null = caller_fd == STDERR_FILENO ? -1 : open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null < 0) {
+    Silenced = true;
+    return;
+  }
+  if (null != STDERR_FILENO) {
     dup2(null, STDERR_FILENO);
     close(null);
   }

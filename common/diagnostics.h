@@ -17,7 +17,9 @@ void diagnose(const std::string &message);
 // When standard error is the same file as the caller's line (a BBS that hands
 // the door a pty, inetd, a unit whose standard error inherits the socket), a
 // message there would land on the caller's screen: standard error then goes
-// to /dev/null, for every part of the program alike.
+// to /dev/null, for every part of the program alike. When descriptor 2 is the
+// caller's line itself, or /dev/null cannot be opened, standard error is left
+// as it is and diagnose writes nothing from then on.
 void keep_diagnostics_off(int caller_fd);
 
 }  // namespace door

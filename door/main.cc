@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,17 +67,18 @@ bool ends_lines_itself(int fd) {
 // The caller's line from the drop file; false after saying why it cannot serve.
 // Its descriptor is checked before anything else is opened, which could
 // otherwise take that number.
-bool door_line(const std::string &path, door::DropFile &drop, door::Line &line) {
+bool door_line(const door::Options &options, door::DropFile &drop, door::Line &line) {
   std::string error;
-  if (!door::read_drop_file(path, drop, error)) {
+  if (!door::read_drop_file(options.drop_file, options.drop_format, drop, error)) {
     door::diagnose(error);
     return false;
   }
   if (drop.descriptor) {
     int fd = *drop.descriptor;
-    if (fd < 0 || fcntl(fd, F_GETFD) < 0) {
-      door::diagnose("the drop file " + path + " names descriptor " + std::to_string(fd) +
-                     ", which is not open");
+    std::string why = door::why_not_a_line(fd);
+    if (!why.empty()) {
+      door::diagnose("the drop file " + options.drop_file + " names descriptor " +
+                     std::to_string(fd) + ", which " + why);
       return false;
     }
     line.in = line.out = fd;
@@ -138,11 +140,14 @@ int main(int argc, char **argv) {
 
   door::Line line;
   door::DropFile drop;
-  if (!options.drop_file.empty() && !door_line(options.drop_file, drop, line)) return 1;
-  // A telnet client is a terminal of the ANSI kind.
-  if (options.telnet) line.door = drop.ansi = true;
+  if (!options.drop_file.empty() && !door_line(options, drop, line)) return 1;
+  if (options.telnet) {
+    line.door = true;
+    // A telnet client is a terminal of the ANSI kind, unless the drop file says otherwise.
+    if (options.telnet == door::Telnet::Mode::Serve || options.drop_file.empty()) drop.ansi = true;
+  }
   if (options.telnet || drop.telnet)
-    line.telnet = options.telnet ? door::Telnet::Mode::Serve : door::Telnet::Mode::Proxy;
+    line.telnet = options.telnet.value_or(door::Telnet::Mode::Proxy);
   if (line.telnet && !door::load_telnet(error)) return fail(error, 1);
   if (line.door) {
     door::keep_diagnostics_off(line.out);
@@ -194,6 +199,11 @@ int main(int argc, char **argv) {
     return door::run_tool({options.tool, files, fortunes, home, home_shown, module, color,
                            utf8.get(), configuration});
   }
+
+  // A caller's terminal gives single keys, unechoed, and no signals from here
+  // to the end, so that no key can stop or kill the node.
+  std::optional<door::KeyMode> caller_keys;
+  if (line.door) caller_keys.emplace(line.in, true, color && isatty(line.out) ? line.out : -1);
 
   // The host outlives the module, whose terminate hook may still call it.
   door::Connection connection(line);

@@ -85,10 +85,18 @@ constexpr OptionRow Rows[] = {
      .effect = Effect::Text,
      .text = &Options::drop_file,
      .group = Group::Door,
-     .help = "the caller's DOOR32.SYS or DOOR.SYS: its line (the standard streams, or "
-             "DOOR32.SYS's socket or serial descriptor), its emulation and time left; LF goes "
-             "out as CR LF, keys typed before the prompt do not count, a hang-up ends the run "
-             "quietly, and the run lasts 300 seconds at most"},
+     .help = "the caller's DOOR32.SYS, DOOR.SYS, DORINFOn.DEF or CHAIN.TXT, told apart by "
+             "its name, else its content: its line (the standard streams, or DOOR32.SYS's "
+             "socket or serial descriptor), its emulation and time left; LF goes out as CR LF, "
+             "keys typed before the prompt, and an Enter within 300 ms after it, do not count, "
+             "a hang-up ends the run quietly, and the run lasts 300 seconds at most"},
+    {.name = "dropfile-format",
+     .operand = Operand::Required,
+     .value_name = "NAME",
+     .effect = Effect::DropFormat,
+     .group = Group::Door,
+     .help = "read the drop file as DOOR32.SYS, DOOR.SYS, DORINFO.DEF or CHAIN.TXT (or the "
+             "name without its extension), when its own name does not tell"},
     {.name = "timeout",
      .operand = Operand::Required,
      .value_name = "SECONDS",
@@ -97,13 +105,17 @@ constexpr OptionRow Rows[] = {
      .group = Group::Door,
      .help = "end the run after this long (capped by the time left)"},
     {.name = "telnet",
-     .flag = &Options::telnet,
+     .operand = Operand::Optional,
+     .value_name = "HOW",
+     .effect = Effect::Telnet,
      .negatable = true,
      .config_key = true,
      .group = Group::Door,
-     .help = "serve a telnet connection on the standard streams by itself (from inetd, "
-             "tcpserver, socat or a systemd socket), as a door: character mode, 8-bit data, "
-             "CR LF"},
+     .help = "the line speaks telnet. serve (also --telnet alone): serve a connection on the "
+             "standard streams by itself (from inetd, tcpserver, socat or a systemd socket), as "
+             "a door: character mode, 8-bit data, CR LF. proxy: the BBS has negotiated already "
+             "(its socket on the standard streams, or a drop file's descriptor): commands are "
+             "no key, and nothing is answered"},
     {.name = "crlf",
      .flag = &Options::crlf,
      .negatable = true,

@@ -109,6 +109,23 @@ bool apply_option(const OptionRow &row, std::string_view named, bool negated,
       return parse_number<int32_t>(*value, 0, INT32_MAX, options.pick) || bad_value();
     case Effect::Timeout:
       return parse_number(*value, 1, 366 * 24 * 3600, options.timeout) || bad_value();
+    case Effect::Telnet:
+      // yes and no as the configuration file's flags have them.
+      if (negated || (value && *value == "no"))
+        options.telnet.reset();
+      else if (!value || *value == "serve" || *value == "yes")
+        options.telnet = Telnet::Mode::Serve;
+      else if (*value == "proxy")
+        options.telnet = Telnet::Mode::Proxy;
+      else
+        return bad_value();
+      return true;
+    case Effect::DropFormat: {
+      std::optional<DropFormat> format = format_called(*value);
+      if (!format) return bad_value();
+      options.drop_format = format;
+      return true;
+    }
     case Effect::Tool:
       if (options.action != Action::Run &&
           (options.action != Action::Tool || options.tool != row.tool)) {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bbs_files/drop_file.h"
+#include "caller_line/telnet.h"
 #include "door/quote_files.h"
 #include "sysop_tools/tools.h"
 
@@ -21,18 +23,19 @@ enum class Action { Run, Help, Version, Tool };
 
 struct Options {
   Action action = Action::Run;
-  Tool tool = Tool::Check;            // the tool that Action::Tool runs
-  std::optional<ColorMode> color;     // none: by the caller's emulation, else auto
-  std::optional<int32_t> pick;        // what next_random returns, when given
-  std::string home;                   // the host directory; empty for the bundled quotes' folder
-  std::string plugin;                 // the module; empty for the bundled one
-  bool utf8 = false;                  // show CP437 bytes 128-255 as UTF-8
-  std::string drop_file;              // the BBS's drop file; door mode when given
-  std::optional<int> timeout;         // seconds the run may last
-  bool crlf = false;                  // every LF as CR LF
-  bool telnet = false;                // serve a telnet connection on the standard streams
-  std::string log;                    // the file report_label appends to
-  std::vector<std::string> operands;  // LABEL and PATH, as given; FILEs with --check or --list
+  Tool tool = Tool::Check;         // the tool that Action::Tool runs
+  std::optional<ColorMode> color;  // none: by the caller's emulation, else auto
+  std::optional<int32_t> pick;     // what next_random returns, when given
+  std::string home;                // the host directory; empty for the bundled quotes' folder
+  std::string plugin;              // the module; empty for the bundled one
+  bool utf8 = false;               // show CP437 bytes 128-255 as UTF-8
+  std::string drop_file;           // the BBS's drop file; door mode when given
+  std::optional<int> timeout;      // seconds the run may last
+  bool crlf = false;               // every LF as CR LF
+  std::optional<DropFormat> drop_format;  // the drop file's format, as the sysop names it
+  std::optional<Telnet::Mode> telnet;     // the line speaks telnet: served, or the BBS's
+  std::string log;                        // the file report_label appends to
+  std::vector<std::string> operands;      // LABEL and PATH, as given; FILEs with --check or --list
   // The sysop's: quote files by any path, no key wait, a fortune file to convert.
   std::vector<QuoteSource> files;
   bool no_wait = false;
@@ -61,10 +64,12 @@ enum class Effect {
   // adds a quote file, PATH or N%:PATH, to files, the percentages adding up
   // to 100 at most; the option may be given many times
   QuoteFile,
-  Color,    // sets color from a word of --color
-  Pick,     // sets pick, 0 to 2^31 - 1
-  Timeout,  // sets timeout, whole seconds from 1 to a year
-  Tool,     // runs tool: its value goes to text when the row has one, else it is the FILE
+  Color,       // sets color from a word of --color
+  Pick,        // sets pick, 0 to 2^31 - 1
+  Timeout,     // sets timeout, whole seconds from 1 to a year
+  Telnet,      // sets telnet: serve, alone or as a word, or proxy; --no-NAME clears it
+  DropFormat,  // sets drop_format from a format's name
+  Tool,        // runs tool: its value goes to text when the row has one, else it is the FILE
   Help,
   Version,
 };
@@ -82,7 +87,7 @@ struct OptionRow {
   std::string Options::*text = nullptr;
   std::vector<std::string> Options::*texts = nullptr;
   Tool tool = Tool::Check;
-  bool negatable = false;   // a flag that --no-NAME turns off again
+  bool negatable = false;   // a flag (or --telnet) that --no-NAME turns off again
   bool config_key = false;  // also a key of the configuration file, named as the option
   Group group = Group::Run;
   const char *help = "";

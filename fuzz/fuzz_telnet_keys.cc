@@ -113,7 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
   bool tail_possible = true;
   std::optional<unsigned char> expected;
   for (size_t i = first; i < reads.size(); ++i) {
-    std::optional<unsigned char> key = keys.take(reads[i]);
+    size_t used = 0;
+    std::optional<unsigned char> key = keys.take(reads[i], false, used);
+    if (key ? used == 0 || used > reads[i].size() : used != reads[i].size())
+      fault("the bytes used are not those up to the key");
+    reads[i] = reads[i].substr(0, used);
     reading.read(reads[i], data);
     for (char c : data) {
       auto byte = static_cast<unsigned char>(c);

@@ -29,6 +29,11 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides DESTINATION
         EXCLUDE_FROM_ALL)
 
 
+# The configuration file is the sysop's: dpkg keeps their changes across
+# upgrades, and apt-get purge removes it.
+file(WRITE ${packaged}/conffiles "${CMAKE_INSTALL_FULL_SYSCONFDIR}/quote-door/quote-door.conf\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${packaged}/conffiles)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quote-door)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,8 +29,9 @@ std::string described(const Options &options) {
   for (auto [name, text] :
        {std::pair{"home", &options.home}, {"plugin", &options.plugin}, {"log", &options.log}})
     if (!text->empty()) out << " " << name << "=" << *text;
-  for (auto [name, flag] :
-       {std::pair{"utf8", options.utf8}, {"crlf", options.crlf}, {"telnet", options.telnet}})
+  for (auto [name, flag] : {std::pair{"utf8", options.utf8},
+                            {"crlf", options.crlf},
+                            {"telnet", options.telnet.has_value()}})
     if (flag) out << " " << name;
   for (const door::QuoteSource &file : options.files)
     out << " file=" << (file.percent ? std::to_string(*file.percent) + "%:" : "") << file.path;
@@ -180,6 +183,34 @@ TEST(Configuration, EveryKeyOfTheTableIsTaken) {
       break;
     }
     EXPECT_TRUE(taken) << row.name << " takes no value";
+  }
+}
+
+std::string whole_file(const char *path) {
+  std::ifstream in(path);
+  EXPECT_TRUE(in.good()) << path;
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every key is shown, commented, in the configuration file that the package
+// installs, which itself sets nothing, and has its entry in the manual.
+TEST(Configuration, EveryKeyIsInThePackagedFileAndTheManual) {
+  std::string packaged = whole_file(QUOTE_DOOR_CONF);
+  std::vector<door::ConfigEntry> entries;
+  std::string error;
+  EXPECT_TRUE(door::parse_config(packaged, QUOTE_DOOR_CONF, entries, error)) << error;
+  EXPECT_TRUE(entries.empty()) << "the packaged file sets " << entries.front().key;
+  std::string manual = whole_file(QUOTE_DOOR_MANUAL);
+  size_t section = manual.find("\n.SH CONFIGURATION\n");
+  ASSERT_NE(section, std::string::npos);
+  std::string configuration = manual.substr(section, manual.find("\n.SH ", section + 1) - section);
+  for (const door::OptionRow &row : door::option_rows()) {
+    if (!row.config_key) continue;
+    std::string key = row.name;
+    EXPECT_NE(packaged.find("\n# " + key + " = "), std::string::npos) << key;
+    bool entry = configuration.find("\n.TP\n.BI " + key + " ") != std::string::npos ||
+                 configuration.find("\n.TP\n.BR " + key + " ") != std::string::npos;
+    EXPECT_TRUE(entry) << key << " has no entry in the manual's CONFIGURATION";
   }
 }
 

@@ -36,9 +36,11 @@ class DoorModeTest : public ::testing::Test {
  protected:
   void SetUp() override { quotes = dir.write("q.txt", "Be brief. -- Anon\n"); }
 
-  // quote-door with this drop file and these options before the label and path.
+  // quote-door with this drop file, under its format's name, and these
+  // options before the label and path.
   Launch launch(const std::string &drop_file, std::vector<std::string> options = {}) {
-    std::vector<std::string> args = {QUOTE_DOOR_PATH, "-D", dir.write("door.sys", drop_file)};
+    const char *name = drop_file.starts_with("COM") ? "DOOR.SYS" : "door32.sys";
+    std::vector<std::string> args = {QUOTE_DOOR_PATH, "-D", dir.write(name, drop_file)};
     args.insert(args.end(), options.begin(), options.end());
     args.insert(args.end(), {"L", quotes});
     return {.args = args, .env = {"NO_COLOR"}};

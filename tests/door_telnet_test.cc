@@ -66,9 +66,9 @@ TEST_F(DoorTelnetTest, OnABbsSocketNegotiationIsNoKeyAndIsNotAnswered) {
   SocketSession caller(bbs_socket(), CallerFd, WillNaws + NawsSize);
   ASSERT_TRUE(caller.wait_for("KEY\x1b[0;37m ]", 10s)) << caller.screen();
   caller.type(DoEcho + WillTtype + TtypeIs + "\xff\xf1");  // and a NOP
-  caller.read_for(300ms);
+  caller.read_for(600ms);
   EXPECT_TRUE(caller.running()) << "a negotiation ended the wait";
-  caller.type("\r\n");
+  caller.type("\r\n");  // after the guard on Enter
   Finished end = caller.finish(10s);
   EXPECT_EQ(end.exit_code, 0);
   EXPECT_EQ(end.out, Shown + "\r\n\x1b[0m") << "the BBS's negotiation is answered by no one";
@@ -85,6 +85,7 @@ TEST_F(DoorTelnetTest, EnterIsOneKeyAndItsTailIsNone) {
   for (const auto &c : cases) {
     SocketSession caller(bbs_socket(), CallerFd);
     ASSERT_TRUE(caller.wait_for("KEY\x1b[0;37m ]", 10s)) << caller.screen();
+    caller.read_for(600ms);  // past the guard on an Enter pressed before the prompt
     caller.type(c.typed);
     caller.read_for(300ms);
     EXPECT_EQ(caller.running(), !c.ends) << testing::PrintToString(c.typed);

@@ -27,32 +27,29 @@ Finished door(std::vector<std::string> args, std::vector<std::string> env = {}) 
   return testing_support::run_program({.args = args, .input_from_dev_null = true, .env = env});
 }
 
-TEST(DoorOutput, ExactBytesWithColour) {
+TEST(DoorOutput, ExactBytes) {
   TempDir dir;
-  std::string path = dir.write("q.txt", "Be brief. -- Anon\n");
-  Finished run = door({"--color=always", "L", path});
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, "\x1b[1;37m  Be brief.\x1b[1;30m -- Anon\n\n" + Spaces31 +
-                         "\x1b[0;37m[ \x1b[0;31mPRESS ANY KEY\x1b[0;37m ]\n\x1b[0m");
-  EXPECT_EQ(run.err, "");
-}
-
-TEST(DoorOutput, ExactBytesWithoutColour) {
-  TempDir dir;
-  std::string path = dir.write("q.txt", "Be brief. -- Anon\r\n*\r\nSecond\r\n");
-  for (const char *mode : {"--color=never", "--color=auto"}) {  // auto: a pipe is no terminal
-    Finished run = door({mode, "--pick", "0", "L", path});
-    EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.out, "  Be brief. -- Anon\n" + Prompt) << mode;
+  std::string one = dir.write("one.txt", "Be brief. -- Anon\n");
+  std::string two = dir.write("two.txt", "Be brief. -- Anon\r\n*\r\nSecond\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"--color=always", "L", one},
+       "\x1b[1;37m  Be brief.\x1b[1;30m -- Anon\n\n" + Spaces31 +
+           "\x1b[0;37m[ \x1b[0;31mPRESS ANY KEY\x1b[0;37m ]\n\x1b[0m"},
+      {{"--color=never", "--pick", "0", "L", two}, "  Be brief. -- Anon\n" + Prompt},
+      // auto: a pipe is no terminal
+      {{"--color=auto", "--pick", "0", "L", two}, "  Be brief. -- Anon\n" + Prompt},
+      {{"--crlf", "--color=never", "L", one},
+       "  Be brief. -- Anon\r\n\r\n" + Spaces31 + "[ PRESS ANY KEY ]\r\n"},
+  };
+  for (const auto &c : cases) {
+    Finished run = door(c.args);
+    EXPECT_EQ(run.exit_code, 0) << c.args[0];
+    EXPECT_EQ(run.out, c.out) << c.args[0];
+    EXPECT_EQ(run.err, "") << c.args[0];
   }
-}
-
-TEST(DoorOutput, CrlfSendsEveryLineFeedAsCrLf) {
-  TempDir dir;
-  std::string path = dir.write("q.txt", "Be brief. -- Anon\n");
-  Finished run = door({"--crlf", "--color=never", "L", path});
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, "  Be brief. -- Anon\r\n\r\n" + Spaces31 + "[ PRESS ANY KEY ]\r\n");
 }
 
 TEST(DoorOutput, AnsiColoursOfThePcPalette) {

@@ -25,10 +25,31 @@ struct DoorSys {
   std::string minutes = "1";    // line 19, the time left when line 18 is not a number
   std::string graphics = "GR";  // line 20: GR or RIP for ANSI
   bool long_form = true;        // 52 lines, with the alias "ada" on line 36; else 31
+  const char *end = "\r\n";
 };
 
 // Node 2, the caller "Ada Lovelace" on COM1:.
 std::string door_sys(const DoorSys &fields);
+
+struct DorInfo {
+  std::string first = "ADA", last = "LOVELACE";  // lines 7 and 8, the caller's name
+  std::string graphics = "1";                    // line 10: 0 ASCII, else ANSI
+  std::string minutes = "60";                    // line 12, the time left
+  const char *end = "\r\n";
+};
+
+// Thirteen lines of a caller on COM1.
+std::string dorinfo_def(const DorInfo &fields);
+
+struct ChainTxt {
+  std::string user = "27";  // line 1, the user number
+  std::string alias = "ada";
+  std::string ansi = "1";       // line 14
+  std::string seconds = "600";  // line 16, the time left
+};
+
+// Thirty-one lines of "Ada Lovelace".
+std::string chain_txt(const ChainTxt &fields);
 
 }  // namespace testing_support
 

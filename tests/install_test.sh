@@ -1,7 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Installs the build into a temporary prefix and runs the installed copy from
-# another folder: it must find its module and its quotes on its own.
+# another folder: it must find its module, its quotes and its configuration
+# file on its own.
 set -eu
 build=$1
 prefix=$(mktemp -d)
@@ -28,4 +29,24 @@ case "$out" in
   "  "*"[ PRESS ANY KEY ]") ;;
   *) echo "the installed copy showed: $out"; exit 1 ;;
 esac
-echo "installed copy runs from /"
+
+# The configuration file of the prefix: installed, read by default, setting
+# nothing until the sysop's home is written into it.
+conf=$prefix/etc/quote-door/quote-door.conf
+[ -f "$conf" ] || { echo "not installed: etc/quote-door/quote-door.conf"; exit 1; }
+version=$(cd / && "$prefix/bin/quote-door" --version)
+[ "$(echo "$version" | sed -n 2p)" = "configuration: $conf" ] ||
+  { echo "the installed copy does not name $conf: $version"; exit 1; }
+mkdir "$prefix/quotes"
+echo "The sysop's own. -- Sysop" >"$prefix/quotes/QUOTES.DAT"
+echo "home = $prefix/quotes" >>"$conf"
+out=$(cd / && "$prefix/bin/quote-door" --color=never </dev/null)
+[ "$out" = "  The sysop's own. -- Sysop
+
+                               [ PRESS ANY KEY ]" ] ||
+  { echo "with home in $conf, the installed copy showed: $out"; exit 1; }
+out=$(cd / && "$prefix/bin/quote-door" --no-config --color=never </dev/null)
+case "$out" in
+  *"The sysop's own"*) echo "--no-config read $conf"; exit 1 ;;
+esac
+echo "installed copy runs from /, and reads its prefix's configuration file"

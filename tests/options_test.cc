@@ -33,11 +33,12 @@ std::string described(const Options &options) {
                             {"log", &options.log},
                             {"fortune", &options.fortune}})
     if (!text->empty()) out << " " << name << "=" << *text;
-  for (auto [name, flag] : {std::pair{"utf8", options.utf8},
-                            {"crlf", options.crlf},
-                            {"telnet", options.telnet},
-                            {"no-wait", options.no_wait}})
+  for (auto [name, flag] :
+       {std::pair{"utf8", options.utf8}, {"crlf", options.crlf}, {"no-wait", options.no_wait}})
     if (flag) out << " " << name;
+  if (options.telnet)
+    out << " telnet=" << (*options.telnet == door::Telnet::Mode::Serve ? "serve" : "proxy");
+  if (options.drop_format) out << " dropfile-format=" << door::format_name(*options.drop_format);
   for (const door::QuoteSource &file : options.files)
     out << " file=" << (file.percent ? std::to_string(*file.percent) + "%:" : "") << file.path;
   for (const std::string &operand : options.operands) out << " [" << operand << "]";
@@ -66,7 +67,15 @@ TEST(OptionTable, CommandLinesSetWhatTheyName) {
       {{"-Ddoor32.sys"}, "run dropfile=door32.sys"},
       {{"--dropfile=DOOR.SYS"}, "run dropfile=DOOR.SYS"},
       {{"--timeout", "31622400"}, "run timeout=31622400"},
-      {{"--utf8", "--crlf", "--telnet", "--no-wait"}, "run utf8 crlf telnet no-wait"},
+      {{"--utf8", "--crlf", "--telnet", "--no-wait"}, "run utf8 crlf no-wait telnet=serve"},
+      {{"--telnet=proxy", "L"}, "run telnet=proxy [L]"},
+      {{"--telnet", "L"}, "run telnet=serve [L]"},
+      {{"--telnet", "proxy"}, "run telnet=proxy"},
+      {{"--telnet=proxy", "--no-telnet"}, "run"},
+      {{"--telnet=proxy", "--telnet=no"}, "run"},
+      {{"--telnet=yes"}, "run telnet=serve"},
+      {{"--dropfile-format", "chain.txt"}, "run dropfile-format=CHAIN.TXT"},
+      {{"--dropfile-format=dorinfo"}, "run dropfile-format=DORINFO.DEF"},
       // The last of a flag and its --no- form counts.
       {{"--utf8", "--no-utf8", "--no-crlf", "--crlf"}, "run crlf"},
       {{"--log", "q.log", "--plugin", "m.so"}, "run plugin=m.so log=q.log"},
@@ -117,6 +126,9 @@ TEST(OptionTable, BadCommandLinesSayWhyInOneLine) {
       {{"--timeout", "0"}, "invalid value '0' for '--timeout'"},
       {{"--timeout", "31622401"}, "invalid value '31622401' for '--timeout'"},
       {{"--home="}, "invalid value '' for '--home'"},
+      {{"--telnet=relay"}, "invalid value 'relay' for '--telnet'"},
+      {{"--no-telnet=proxy"}, "option '--no-telnet' takes no value"},
+      {{"--dropfile-format", "door33.sys"}, "invalid value 'door33.sys' for '--dropfile-format'"},
       {{"-D", ""}, "invalid value '' for '-D'"},
       {{"--check="}, "invalid value '' for '--check'"},
       {{"--from-fortune="}, "invalid value '' for '--from-fortune'"},
@@ -153,7 +165,7 @@ TEST(OptionTable, EveryRowIsWhole) {
     if (row.negatable) {
       EXPECT_EQ(door::find_option("--no-" + name, negated), &row) << name;
       EXPECT_TRUE(negated) << name;
-      EXPECT_EQ(row.effect, door::Effect::Flag) << name;
+      EXPECT_TRUE(row.effect == door::Effect::Flag || row.effect == door::Effect::Telnet) << name;
     }
     if (row.letter) {
       EXPECT_EQ(door::find_option(std::string("-") + row.letter, negated), &row);

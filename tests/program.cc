@@ -124,7 +124,11 @@ Finished run_program(const Launch &launch) {
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-    exec_child(launch);
+    if (launch.descriptor >= 0) {
+      if (launch.descriptor != launch.descriptor_at) dup2(launch.descriptor, launch.descriptor_at);
+      fcntl(launch.descriptor_at, F_SETFD, 0);
+    }
+    exec_child(launch, launch.descriptor >= 0 ? launch.descriptor_at : -1);
   }
   close(in[0]);
   close(out[1]);
@@ -249,7 +253,7 @@ Finished Peer::finish_peer(std::chrono::milliseconds limit) {
   return finished;
 }
 
-TerminalSession::TerminalSession(const Launch &launch) {
+TerminalSession::TerminalSession(const Launch &launch, bool relayed) {
   if (openpty(&peer_, &slave_, nullptr, nullptr, nullptr) != 0) std::abort();
   tcgetattr(slave_, &at_start_);
   child_ = fork();
@@ -260,12 +264,54 @@ TerminalSession::TerminalSession(const Launch &launch) {
     for (int fd = 0; fd < 3; ++fd) dup2(slave_, fd);
     exec_child(launch);
   }
+  if (!relayed) return;
+  int pair[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) std::abort();
+  master_ = peer_;
+  peer_ = pair[0];
+  caller_side_ = pair[1];
+  relay_ = std::thread(&TerminalSession::relay, this, master_, caller_side_);
 }
 
-TerminalSession::~TerminalSession() { close(slave_); }
+// Copies each way as bytes come, until told to stop; bounded by a minute.
+void TerminalSession::relay(int master, int caller_side) {
+  Clock::time_point deadline = Clock::now() + std::chrono::minutes(1);
+  pollfd fds[2] = {{caller_side, POLLIN, 0}, {master, POLLIN, 0}};
+  while (!stop_relay_ && Clock::now() < deadline) {
+    if (poll(fds, 2, 20) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (!(fds[i].revents & POLLIN)) continue;
+      char buffer[4096];
+      ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got <= 0 || write(fds[1 - i].fd, buffer, static_cast<size_t>(got)) != got) return;
+    }
+  }
+}
+
+TerminalSession::~TerminalSession() {
+  stop_relay_ = true;
+  if (relay_.joinable()) relay_.join();
+  for (int fd : {slave_, master_, caller_side_})
+    if (fd >= 0) close(fd);
+}
+
+std::string TerminalSession::bbs_reads(std::chrono::milliseconds wait) {
+  termios raw = settings();
+  cfmakeraw(&raw);
+  tcsetattr(slave_, TCSANOW, &raw);
+  std::string read_back;
+  pollfd ready = {slave_, POLLIN, 0};
+  while (poll(&ready, 1, static_cast<int>(wait.count())) > 0) {
+    char buffer[4096];
+    ssize_t got = read(slave_, buffer, sizeof buffer);
+    if (got <= 0) break;
+    read_back.append(buffer, static_cast<size_t>(got));
+  }
+  return read_back;
+}
 
 SocketSession::SocketSession(const Launch &launch, int at, const std::string &typed_before,
-                             bool caller_on_stderr) {
+                             bool caller_on_stderr, bool bbs_keeps_line) {
   int pair[2], out[2], err[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) || pipe2(out, O_CLOEXEC) ||
       pipe2(err, O_CLOEXEC))
@@ -285,7 +331,10 @@ SocketSession::SocketSession(const Launch &launch, int at, const std::string &ty
     if (launch.nonblocking_input) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
     exec_child(launch, at);
   }
-  close(pair[1]);
+  if (bbs_keeps_line)
+    bbs_ = pair[1];
+  else
+    close(pair[1]);
   close(out[1]);
   close(err[1]);
   peer_ = pair[0];
@@ -296,6 +345,19 @@ SocketSession::SocketSession(const Launch &launch, int at, const std::string &ty
 SocketSession::~SocketSession() {
   if (out_ >= 0) close(out_);
   if (err_ >= 0) close(err_);
+  if (bbs_ >= 0) close(bbs_);
+}
+
+std::string SocketSession::bbs_reads(std::chrono::milliseconds wait) {
+  std::string read;
+  pollfd ready = {bbs_, POLLIN, 0};
+  while (bbs_ >= 0 && poll(&ready, 1, static_cast<int>(wait.count())) > 0) {
+    char buffer[4096];
+    ssize_t got = recv(bbs_, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (got <= 0) break;
+    read.append(buffer, static_cast<size_t>(got));
+  }
+  return read;
 }
 
 void SocketSession::hang_up() {

@@ -8,8 +8,10 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -30,6 +32,10 @@ struct Launch {
   std::vector<std::string> env = {};  // NAME=VALUE added to the environment, or NAME to unset
   std::string cwd = {};
   bool nonblocking_input = false;  // standard input's file has O_NONBLOCK set
+  // run_program: a descriptor of the test's handed to the program as number
+  // descriptor_at, as a BBS hands down the caller's line.
+  int descriptor = -1;
+  int descriptor_at = -1;
   bool without_proc = false;       // in a mount namespace of its own, with an empty /proc
   std::chrono::milliseconds limit{10000};
   // Resource limits set in the child before it runs the program: RLIMIT_FSIZE
@@ -85,32 +91,49 @@ class Peer {
 
 // A program on a pseudo-terminal that the test types into. The test keeps
 // the terminal's other side open, so its settings can be read at any time.
+// Relayed, the test is a caller on a socket, and a thread copies between that
+// socket and the terminal, as a BBS that runs its doors on a pty does.
 class TerminalSession : public Peer {
  public:
-  explicit TerminalSession(const Launch &launch);
+  explicit TerminalSession(const Launch &launch, bool relayed = false);
   ~TerminalSession();
 
   // Waits for the program to end and reads what is left of the screen.
   Finished finish(std::chrono::milliseconds limit) { return finish_peer(limit); }
+  // After the program has ended: what was typed and is still waiting on the
+  // terminal for whoever reads it next.
+  std::string bbs_reads(std::chrono::milliseconds wait);
 
   termios settings() const;
   const termios &settings_at_start() const { return at_start_; }
 
  private:
+  void relay(int master, int caller_side);
+
   int slave_ = -1;
   termios at_start_{};
+  int master_ = -1;       // relayed: the terminal's side that the thread copies to
+  int caller_side_ = -1;  // and the socket's side it copies from
+  std::atomic<bool> stop_relay_{false};
+  std::thread relay_;
 };
 
 // A program whose caller is on a socket, as a BBS hands one to a door: the
 // program's end is descriptor number at (with at 0, its standard input and
 // output; with caller_on_stderr, its standard error too), and the test holds
 // the other. What was typed before is waiting on the socket when the program
-// starts. Its standard output and error are read at the end.
+// starts. Its standard output and error are read at the end. With
+// bbs_keeps_line the test keeps the program's end open too, as the BBS does
+// that takes the caller back after the door.
 class SocketSession : public Peer {
  public:
   SocketSession(const Launch &launch, int at, const std::string &typed_before = "",
-                bool caller_on_stderr = false);
+                bool caller_on_stderr = false, bool bbs_keeps_line = false);
   ~SocketSession();
+
+  // With bbs_keeps_line, after the program has ended: what the BBS reads
+  // next on the caller's line, waiting this long for more.
+  std::string bbs_reads(std::chrono::milliseconds wait);
 
   // Closes the test's end, as a caller who hangs up.
   void hang_up();
@@ -122,6 +145,7 @@ class SocketSession : public Peer {
  private:
   int out_ = -1;
   int err_ = -1;
+  int bbs_ = -1;
 };
 
 bool same_settings(const termios &a, const termios &b);

@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: MIT
+// The README's way to the sysop's own quotes, followed as written: the
+// configuration lines and the door commands of "Run it from a BBS", and the
+// example door script, with every folder they name moved into a temporary
+// one, and the configuration file handed over by --config as an installed
+// copy reads its own. Each caller must see the sysop's quote.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "door/config_file.h"
+#include "tests/drop_files.h"
+#include "tests/program.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::Finished;
+using testing_support::SocketSession;
+using testing_support::TempDir;
+
+const std::string SysopsQuote = "The sysop's own quote, not a bundled one.";
+
+struct BbsSetUp {
+  std::vector<std::string> config_lines;  // "key = value"
+  std::vector<std::string> commands;      // "quote-door ..."
+};
+
+// The example lines, indented by four spaces, of the README's section.
+BbsSetUp readme_set_up() {
+  std::ifstream in(QUOTE_README);
+  EXPECT_TRUE(in.good()) << QUOTE_README;
+  BbsSetUp set_up;
+  bool in_section = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("## ")) in_section = line == "## Run it from a BBS";
+    if (!in_section || !line.starts_with("    ")) continue;
+    std::string example = line.substr(4);
+    if (example.starts_with("quote-door "))
+      set_up.commands.push_back(example);
+    else if (example.find(" = ") != std::string::npos)
+      set_up.config_lines.push_back(example);
+  }
+  return set_up;
+}
+
+// Every absolute path of a line moved under root: a word, or a value, that starts with "/".
+std::string rooted(const std::string &line, const std::string &root) {
+  std::string moved;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '/' && (i == 0 || line[i - 1] == ' ')) moved += root;
+    moved += line[i];
+  }
+  return moved;
+}
+
+std::vector<std::string> words(const std::string &line) {
+  std::istringstream in(line);
+  return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+class ReadmeDoorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = dir.path().string();
+    set_up = readme_set_up();
+    ASSERT_FALSE(set_up.config_lines.empty()) << "no configuration lines in the README";
+    ASSERT_GE(set_up.commands.size(), 2u) << "no door commands in the README";
+    std::string text;
+    for (const std::string &line : set_up.config_lines) text += rooted(line, root) + "\n";
+    config = dir.write("quote-door.conf", text);
+    std::vector<door::ConfigEntry> entries;
+    std::string error;
+    ASSERT_TRUE(door::read_config_file(config, entries, error)) << error;
+    for (const door::ConfigEntry &entry : entries) {
+      if (entry.key == "home") {
+        std::filesystem::create_directories(entry.value);
+        std::ofstream(entry.value + "/QUOTES.DAT") << SysopsQuote << " -- The sysop\n";
+      } else if (entry.key == "log") {
+        log = entry.value;
+        std::filesystem::create_directories(std::filesystem::path(log).parent_path());
+      }
+    }
+  }
+
+  // The caller of a drop file of this name, as the BBS writes it: on the
+  // socket that a DOOR32.SYS names, or on the standard streams with a DOOR.SYS.
+  int write_drop_file(const std::string &path) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    bool door32 = std::filesystem::path(path).filename() == "door32.sys";
+    std::ofstream(path) << (door32 ? testing_support::door32_sys({})
+                                   : testing_support::door_sys({}));
+    return door32 ? 5 : 0;
+  }
+
+  // Runs a command line as a caller of that drop file, and gives what the caller saw.
+  std::string call(std::vector<std::string> args, int at) {
+    SocketSession caller({.args = args, .env = {"NO_COLOR"}}, at);
+    EXPECT_TRUE(caller.wait_for("PRESS ANY KEY", 20s)) << caller.screen();
+    caller.type("k");
+    Finished end = caller.finish(20s);
+    EXPECT_EQ(end.exit_code, 0) << end.err;
+    EXPECT_EQ(end.err, "");
+    return end.out;
+  }
+
+  TempDir dir;
+  std::string root;
+  BbsSetUp set_up;
+  std::string config;
+  std::string log;
+};
+
+TEST_F(ReadmeDoorTest, EveryDoorCommandShowsTheSysopsQuotes) {
+  for (const std::string &command : set_up.commands) {
+    std::vector<std::string> args = words(rooted(command, root));
+    int at = -1;
+    for (size_t i = 1; i + 1 < args.size(); ++i)
+      if (args[i] == "-D" || args[i] == "--dropfile") at = write_drop_file(args[i + 1]);
+    ASSERT_GE(at, 0) << "no drop file in: " << command;
+    args[0] = QUOTE_DOOR_PATH;
+    args.insert(args.begin() + 1, {"--config", config});
+    EXPECT_NE(call(args, at).find(SysopsQuote), std::string::npos) << command;
+  }
+  if (!log.empty()) {
+    std::ifstream in(log);
+    std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'),
+              static_cast<long>(set_up.commands.size()))
+        << logged;
+  }
+}
+
+// The example door script names no folder of its own: the quote-door it runs
+// reads the same configuration, handed here to every quote-door on its PATH.
+TEST_F(ReadmeDoorTest, TheExampleDoorScriptShowsTheSysopsQuotes) {
+  std::filesystem::create_directory(dir.path() / "bin");
+  std::string wrapper =
+      dir.write("bin/quote-door", "#!/bin/sh\nexec '" + std::string(QUOTE_DOOR_PATH) +
+                                      "' --config '" + config + "' \"$@\"\n");
+  ASSERT_EQ(chmod(wrapper.c_str(), 0700), 0);
+  std::string node = root + "/node3";
+  int at = write_drop_file(node + "/door32.sys");
+  SocketSession caller(
+      {.args = {"/bin/sh", std::string(QUOTE_DOOR_EXAMPLES) + "/bbs-door.sh", node},
+       .env = {"NO_COLOR", "PATH=" + root + "/bin:/usr/bin:/bin"}},
+      at);
+  ASSERT_TRUE(caller.wait_for("PRESS ANY KEY", 20s)) << caller.screen();
+  caller.type("k");
+  Finished end = caller.finish(20s);
+  EXPECT_EQ(end.exit_code, 0) << end.err;
+  EXPECT_NE(end.out.find(SysopsQuote), std::string::npos) << end.out;
+}
+
+}  // namespace
