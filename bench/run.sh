@@ -3,7 +3,8 @@
 # Benchmarks quote-door on generated quote files of 2 KB, 5 MB and 1 GiB, of long lines and of
 # short ones, against the read floor (wc -l, cat) and, on 5 MB, the fortune program, and prints
 # the ratios against their targets, each with the same ratio for a module that only reads the
-# file line by line through the host (bench/floor_module.cc).
+# file line by line through the host (bench/floor_module.cc). On 2 KB and 5 MB it also measures
+# a run that draws from three files of that size, each counted on every run.
 #
 # Usage: bench/run.sh [small|medium|large|long|short]...  (default: all sizes of both shapes)
 # QUOTE_DOOR names the program to measure (default: build/quote-door beside this folder).
@@ -111,13 +112,21 @@ for shape in "${shapes[@]}"; do
       "wc -l" wc -l "$file" ::
       cat cat "$file"
     )
+    # Three quote files of this size drawn from together: the host counts each
+    # of them before the plug-in reads the one drawn (not on 1 GiB: 3 GiB of files).
+    if [ "$size" != large ]; then
+      cp "$file" "$work/second.txt"
+      cp "$file" "$work/third.txt"
+      commands+=(:: "door 3 files" "$door" --color=never --file "$file" --file "$work/second.txt"
+        --file "$work/third.txt")
+    fi
     if [ "$size" = medium ]; then
       sed 's/^\*$/%/' "$file" >"$work/fortunes"
       "$strfile" -s "$work/fortunes" "$work/fortunes.dat"
       commands+=(:: fortune "$fortune" "$work/fortunes")
     fi
     measure "$shape $size" "$runs" "${commands[@]}"
-    rm -f "$file" "$work/fortunes" "$work/fortunes.dat"
+    rm -f "$file" "$work/second.txt" "$work/third.txt" "$work/fortunes" "$work/fortunes.dat"
   done
 done
 
@@ -155,6 +164,12 @@ for shape in "${shapes[@]}"; do
       "$shape large door last" "$shape large wc -l"
     floor "$shape large floor last" "$shape large wc -l"
   fi
+  for size in small medium; do
+    if have "$shape $size door 3 files"; then
+      ratio "$shape lines, $size: 3 files / 1 file (no target)" "" "$shape $size door 3 files" \
+        "$shape $size door random"
+    fi
+  done
   if have "$shape medium fortune"; then
     most=0
     for key in "${!rss[@]}"; do

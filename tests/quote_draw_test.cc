@@ -4,14 +4,19 @@
 // hands the plug-in and of the quote the plug-in then draws in it.
 #include "door/quote_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "runtime/runtime.h"
+#include "sysop_tools/quote_reading.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -90,6 +95,42 @@ TEST(QuoteSource, PercentagesAddUpTo100AtMost) {
     std::string error;
     EXPECT_EQ(door::percentages_fit(row.sources, error), row.error.empty()) << row.error;
     EXPECT_EQ(error, row.error);
+  }
+}
+
+// The host's count for the draw keeps to the plug-in's reading, which the
+// sysop tools' reading follows: pieces of 299 bytes, separators, CR and NUL.
+TEST(QuoteDraw, CountsAsTheQuoteFileIsRead) {
+  TempDir dir;
+  std::mt19937 random(20261220);
+  const std::string pieces[] = {"*",
+                                " * ",
+                                "**",
+                                " ",
+                                "\n",
+                                "\r\n",
+                                std::string(1, '\0'),
+                                "\t*",
+                                "a quote",
+                                "* x",
+                                std::string(298, 'w'),
+                                std::string(299, 'w'),
+                                "\n*\n"};
+  for (int file = 0; file < 400; ++file) {
+    std::string text;
+    int parts = static_cast<int>(random() % 40);
+    for (int i = 0; i < parts; ++i) text += pieces[random() % std::size(pieces)];
+    quote_reading::PieceReader reader{std::string_view(text)};
+    quote_reading::QuoteAssembler quotes;
+    quote_reading::Piece piece;
+    while (reader.next(piece)) quotes.take(piece);
+    quotes.finish();
+    int fd = open(dir.write("q.txt", text).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    int read_error = -1;
+    EXPECT_EQ(door::count_quotes(fd, read_error), quotes.count()) << testing::PrintToString(text);
+    EXPECT_EQ(read_error, 0);
+    close(fd);
   }
 }
 
