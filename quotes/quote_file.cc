@@ -154,9 +154,7 @@ void collect_quote(char *line, host_file *file, long long chosen) {
 }  // namespace
 
 int load_random_quote(const char *path) {
-  // Kept for speed: on a cache line's start, so that each of the host's vector
-  // stores of a line fills one cache line rather than two.
-  alignas(64) char LineBuffer[LineBufferSize];
+  char LineBuffer[LineBufferSize];
   host_file *file = open_file(path, "rt");
   if (!file) return 0;
 
