@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -254,6 +255,43 @@ TEST_F(DoorTelnetTest, ServedThroughSocat) {
   EXPECT_GT(port, 0) << "socat logged no port";
   EXPECT_FALSE(end.timed_out);
   EXPECT_EQ(end.exit_code, 0);
+}
+
+// The example script, with the built program first on its PATH: it serves a
+// connection; on a port already taken it ends at once with an error.
+TEST_F(DoorTelnetTest, TheTcpserverExampleServesAConnection) {
+  if (!have("/usr/bin/tcpserver")) GTEST_SKIP() << "tcpserver (ucspi-tcp) is not installed";
+  std::string script = std::string(QUOTE_DOOR_EXAMPLES) + "/tcpserver.sh";
+  auto on_port = [&](int port) {
+    return Launch{
+        .args = {script, "L", quotes},
+        .env = {"PATH=" + std::filesystem::path(Door).parent_path().string() + ":/usr/bin:/bin",
+                "QUOTE_DOOR_ADDRESS=127.0.0.1", "QUOTE_DOOR_PORT=" + std::to_string(port)}};
+  };
+  int port = free_port();
+  ASSERT_GT(port, 0);
+  pid_t server = testing_support::start_program(on_port(port), (dir.path() / "tcp.out").string(),
+                                                (dir.path() / "tcp.err").string());
+  ASSERT_GT(server, 0);
+  expect_a_telnet_caller_served(port);
+  // It serves on until stopped: this test started it, and stops it.
+  testing_support::wait_program(server, std::chrono::steady_clock::now() + 200ms);
+
+  int taken = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(taken, 1), 0);
+  ASSERT_EQ(getsockname(taken, reinterpret_cast<sockaddr *>(&address), &size), 0);
+  Launch busy = on_port(ntohs(address.sin_port));
+  busy.input_from_dev_null = true;
+  Finished refused = testing_support::run_program(busy);
+  close(taken);
+  EXPECT_FALSE(refused.timed_out);
+  EXPECT_NE(refused.exit_code, 0);
+  EXPECT_NE(refused.err.find("unable to bind"), std::string::npos) << refused.err;
 }
 
 TEST_F(DoorTelnetTest, TheSystemdUnitsVerifyAndServeAConnection) {
