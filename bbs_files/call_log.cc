@@ -79,37 +79,33 @@ std::string log_line(std::time_t when, const LogFields &fields) {
          field(fields.label) + "\t" + quote + "\t" + field(fields.file) + "\n";
 }
 
-int append_log_line_now(const char *path, const char *line, size_t length) {
-  // Non-blocking: a FIFO with no reader fails at once, one with a reader is refused below.
+int open_log(const char *path, int &failure) {
+  // Non-blocking: a FIFO with no reader fails at once, one with a reader is refused later.
   int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   if (fd < 0) {
     struct stat info;
-    return errno == ENXIO && stat(path, &info) == 0 && !S_ISREG(info.st_mode) ? LogNotRegular
-                                                                              : errno;
+    failure =
+        errno == ENXIO && stat(path, &info) == 0 && !S_ISREG(info.st_mode) ? LogNotRegular : errno;
   }
+  return fd;
+}
+
+int append_log_line(int fd, const char *line, size_t length) {
   struct stat info;
-  int failure = 0;
-  if (fstat(fd, &info) != 0)
-    failure = errno;
-  else if (!S_ISREG(info.st_mode))
-    failure = LogNotRegular;
-  else if (!lock(fd))
-    failure = errno == EWOULDBLOCK ? LogLocked : errno;
-  else
-    failure = write_whole(fd, line, length);
-  if (close(fd) != 0 && failure == 0) failure = errno;  // the lock goes with the descriptor
+  if (fstat(fd, &info) != 0) return errno;
+  if (!S_ISREG(info.st_mode)) return LogNotRegular;
+  if (!lock(fd)) return errno == EWOULDBLOCK ? LogLocked : errno;
+  int failure = write_whole(fd, line, length);
+  if (flock(fd, LOCK_UN) != 0 && failure == 0) failure = errno;
   return failure;
 }
 
-bool append_log_line(const std::string &path, std::string_view line, std::string &error) {
-  int failure = append_log_line_now(path.c_str(), line.data(), line.size());
-  if (failure == 0) return true;
+std::string log_failure(const std::string &path, int failure) {
   std::string reason = failure == LogNotRegular ? "refused as not a regular file"
                        : failure == LogLocked   ? "another process holds its lock"
                        : failure == EFBIG       ? "over the file-size limit"
                                                 : reason_of(failure);
-  error = "cannot append to the log " + path + ": " + reason + "; the line is not written";
-  return false;
+  return "cannot append to the log " + path + ": " + reason + "; the line is not written";
 }
 
 }  // namespace door

@@ -25,19 +25,24 @@ struct LogFields {
 // the line.
 std::string log_line(std::time_t when, const LogFields &fields);
 
-// Appends the line to the log at path, made when missing, without ever
-// waiting on it: a FIFO, a device or a folder is refused, the lock is waited
-// for a bounded time, and a write over the file-size limit fails rather than
-// ending the program. Under an exclusive flock, so that the file holds whole
-// lines whatever other nodes do: a line that could not be written whole is
-// taken back. False with the reason in error.
-bool append_log_line(const std::string &path, std::string_view line, std::string &error);
+// Opens the log at path for appending, made when missing, without ever
+// waiting on it: a FIFO with no reader fails at once. Gives the descriptor,
+// or -1 with the failure (an errno, or LogNotRegular) in failure. Opened at
+// the start of a run, so that a run confined later still writes its line.
+int open_log(const char *path, int &failure);
 
-// The same for a signal handler: only async-signal-safe calls. Gives 0, or
-// what append_log_line would name in its reason.
-int append_log_line_now(const char *path, const char *line, size_t length);
+// Appends the line to the log open on fd: a FIFO, a device or a folder is
+// refused, the lock is waited for a bounded time, and a write over the
+// file-size limit fails rather than ending the program. Under an exclusive
+// flock, so that the file holds whole lines whatever other nodes do: a line
+// that could not be written whole is taken back. Only async-signal-safe
+// calls. Gives 0 or the failure.
+int append_log_line(int fd, const char *line, size_t length);
 
-// What append_log_line_now gives, besides an errno.
+// One line for the user on a failure of open_log or append_log_line.
+std::string log_failure(const std::string &path, int failure);
+
+// Failures besides an errno.
 inline constexpr int LogNotRegular = -1;
 inline constexpr int LogLocked = -2;
 

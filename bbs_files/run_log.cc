@@ -5,12 +5,13 @@
 #include "bbs_files/run_log.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 namespace door {
 
 namespace {
 
-const char *PendingPath = nullptr;
+int PendingFd = -1;
 const char *PendingLine = nullptr;
 size_t PendingLength = 0;
 volatile sig_atomic_t Pending = 0;
@@ -34,12 +35,16 @@ class SignalsHeld {
 }  // namespace
 
 RunLog::~RunLog() {
-  SignalsHeld held;
-  Pending = 0;
+  {
+    SignalsHeld held;
+    Pending = 0;
+  }
+  if (fd_ >= 0) close(fd_);
 }
 
 void RunLog::start(std::string path, std::string node, std::string user) {
   path_ = std::move(path);
+  if (!path_.empty()) fd_ = open_log(path_.c_str(), open_failure_);
   fields_.node = std::move(node);
   fields_.user = std::move(user);
 }
@@ -63,7 +68,7 @@ void RunLog::keep_ready() {
   std::string line = log_line(when_, fields_);
   SignalsHeld held;
   ready_ = std::move(line);
-  PendingPath = path_.c_str();
+  PendingFd = fd_;
   PendingLine = ready_.data();
   PendingLength = ready_.size();
   Pending = 1;
@@ -76,13 +81,16 @@ bool RunLog::write(std::optional<long long> quote, std::string &error) {
   std::string line = log_line(when_, fields_);
   SignalsHeld held;  // the handler writes nothing while this line goes out, and nothing after
   Pending = 0;
-  return append_log_line(path_, line, error);
+  int failure = fd_ < 0 ? open_failure_ : append_log_line(fd_, line.data(), line.size());
+  if (failure == 0) return true;
+  error = log_failure(path_, failure);
+  return false;
 }
 
 void RunLog::write_pending() {
   if (!Pending) return;
   Pending = 0;
-  append_log_line_now(PendingPath, PendingLine, PendingLength);
+  if (PendingFd >= 0) append_log_line(PendingFd, PendingLine, PendingLength);
 }
 
 }  // namespace door

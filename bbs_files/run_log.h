@@ -23,7 +23,7 @@ class RunLog {
   RunLog(const RunLog &) = delete;
   RunLog &operator=(const RunLog &) = delete;
 
-  // The log to append to (none when empty) and the caller's node and user.
+  // The log to append to (none when empty), opened now, and the caller's node and user.
   void start(std::string path, std::string node, std::string user);
   // The plug-in's label: from now on the line is ready.
   void labelled(const std::string &label);
@@ -42,6 +42,8 @@ class RunLog {
   void keep_ready();
 
   std::string path_;
+  int fd_ = -1;
+  int open_failure_ = 0;
   std::time_t when_ = 0;
   LogFields fields_;
   std::string ready_;  // the line with "-" for the quote

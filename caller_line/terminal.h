@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The caller's terminal in the key wait, and the signals around the run: the
-// terminal comes back as it was however the program ends or stops.
+// The caller's terminal in the key wait (a BBS's caller's, the whole run), and
+// the signals around the run: the terminal comes back as it was however the
+// program ends or stops.
 #ifndef CALLER_LINE_TERMINAL_H
 #define CALLER_LINE_TERMINAL_H
 

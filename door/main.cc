@@ -22,11 +22,13 @@
 #include "common/home_drive.h"
 #include "common/long_path.h"
 #include "door/configuration.h"
+#include "door/confinement.h"
 #include "door/door_host.h"
 #include "door/locate.h"
 #include "door/options.h"
 #include "door/quote_file_watch.h"
 #include "runtime/plugin_loader.h"
+#include "sandbox/sandbox.h"
 #include "sysop_tools/tools.h"
 
 namespace {
@@ -132,7 +134,7 @@ int main(int argc, char **argv) {
       return print(door::usage(door::program_name()));
     case door::Action::Version:
       return print("quote-door " QUOTE_DOOR_VERSION "\nconfiguration: " + options.configuration +
-                   "\n");
+                   "\n" + sandbox::describe());
     case door::Action::Run:
     case door::Action::Tool:
       break;
@@ -196,6 +198,7 @@ int main(int argc, char **argv) {
     // --from-fortune FILE... : its value, then the operands.
     std::vector<std::string> fortunes = {options.fortune};
     fortunes.insert(fortunes.end(), options.operands.begin(), options.operands.end());
+    door::confine(options, home, module);
     return door::run_tool({options.tool, files, fortunes, home, home_shown, module, color,
                            utf8.get(), configuration});
   }
@@ -224,6 +227,8 @@ int main(int argc, char **argv) {
   door::explain_before_run(options.operands, !options.files.empty());
   runtime::Plugin plugin;
   if (!plugin.load(module, error)) return fail(error, 1);
+  // From here on the run reads its quotes and talks to its caller, and nothing more.
+  door::confine(options, home, module);
 
   // A caller who hangs up ends the output, not the program.
   signal(SIGPIPE, SIG_IGN);

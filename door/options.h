@@ -39,6 +39,7 @@ struct Options {
   // The sysop's: quote files by any path, no key wait, a fortune file to convert.
   std::vector<QuoteSource> files;
   bool no_wait = false;
+  bool no_sandbox = false;  // for debugging: the run is not confined
   std::string fortune;
   // The configuration file that --config names; --no-config for none.
   std::string config;

@@ -44,8 +44,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QUOTE_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# quote-door loads libtelnet by its soname, where dpkg-shlibdeps cannot see it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS libtelnet2)
+# quote-door loads libtelnet by its soname, where dpkg-shlibdeps cannot see
+# it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libtelnet2 (>= 0.21)")
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/check_package.cmake)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "random-quote door for bulletin-board systems")
 # One string: its lines become the extended description.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[quote-door shows a random quote from a plain-text quote file, word-wrapped

@@ -20,14 +20,13 @@ void strip_line_end(char *line) {
   if (const char *end = find_char(line, '\r')) line[end - line] = '\0';
 }
 
-// What a line is once its line end is cut (see strip_line_end). Spaced is a
-// line that its first two characters do not settle. Each is one bit, which
-// QuoteTracker uses as it is: a separator ends a quote, text is in one, an
-// empty line keeps where it stands.
+// What a line is once its line end is cut (see strip_line_end): a separator
+// (is_separator_line), nothing, or text. Spaced is a line that its first two
+// characters do not settle. Each is one bit, for QuoteTracker.
 enum class LineKind : uint8_t { Separator = 1, Text = 2, Empty = 4, Spaced = 8 };
 
-// Cutting the line end leaves the line up to its first NUL, LF or CR, so one
-// of them at a position ends the cut line there.
+// Where strip_line_end would leave the line's end: its first NUL, LF or CR.
+// Lines are told apart as read, so that only the chosen quote's are cut.
 constexpr bool ends_cut_line(char c) { return c == '\0' || c == '\n' || c == '\r'; }
 
 // 1 for spaces, one "*" and spaces, nothing else before the line end; only
@@ -40,12 +39,9 @@ int is_separator_line(const char *line) {
   return ends_cut_line(*line);
 }
 
-// The kind of a line that starts with a space, or with a star and a space, as
-// read, line end and all: the same as cutting its line end and looking at what
-// is left. Most such lines are attributions, text, told by the first
-// character after the spaces, which one word of the line shows without a loop
-// whose length the processor would have to guess. A line of spaces alone is
-// text.
+// The kind of a line that starts with a space, or with a star and a space.
+// Kept for speed: the first character after the spaces, which for most such
+// lines (attributions) says text, found in one word rather than by a loop.
 [[gnu::noinline]] LineKind kind_of_spaced(const char *line) {
   uint64_t word;
   std::memcpy(&word, line, 8);
@@ -82,22 +78,11 @@ constexpr LineKind KindByClasses[4][4] = {
     {LineKind::Spaced, LineKind::Spaced, LineKind::Spaced, LineKind::Spaced},
 };
 
-// kind_of_spaced, by a look-up for nearly all lines: which lines are
-// separators follows no pattern that the processor could guess, so a branch
-// on it would often go the wrong way. A line as read holds at least one
-// character, so line[1] is there.
-//
-// Two characters, read one by one: the processor hands single characters on
-// from the host's copy of the line at once, but a word of eight, or a vector
-// of sixteen, only later (read as one word here, they made a run on a file
-// of long lines a quarter slower), so only the lines that start with spaces
-// read one.
-//
-// Those lines, attributions mostly, come where no pattern tells, and the
-// branch to them is often guessed wrong; it is taken on the first character
-// itself rather than on the look-up's answer, which is known a few cycles
-// later: a wrong guess then costs less (a file of short lines, an attribution
-// to every quote, read 1.07 times faster).
+// The kind of a line. Kept for speed: a look-up on its first two characters
+// settles nearly every line with no branch on what it is, which the processor
+// could not guess; only the lines that start with a space branch, on that
+// character itself. A line as read holds at least one character, so line[1]
+// is there.
 [[gnu::always_inline]] inline LineKind kind_of(const char *line) {
   if (line[0] == ' ') return kind_of_spaced(line);
   LineKind kind = KindByClasses[Classes.of[static_cast<unsigned char>(line[0])]]
@@ -105,8 +90,9 @@ constexpr LineKind KindByClasses[4][4] = {
   return kind == LineKind::Spaced ? kind_of_spaced(line) : kind;
 }
 
-// Follows the quotes, line by line, by arithmetic on the kind rather than by
-// a branch on it, for the same reason.
+// Follows the quotes line by line: a separator ends a quote, text is in one,
+// an empty line leaves things as they stand. Kept for speed: by arithmetic on
+// the kind's bit rather than a branch on it.
 struct QuoteTracker {
   long long ended = 0;  // quotes closed by a separator so far
   unsigned in_quote = 0;
@@ -168,9 +154,7 @@ void collect_quote(char *line, host_file *file, long long chosen) {
 }  // namespace
 
 int load_random_quote(const char *path) {
-  // On a cache line's start: the host copies a line in with vector stores of
-  // up to 64 bytes, which then each fill one cache line rather than two.
-  alignas(64) char LineBuffer[LineBufferSize];
+  char LineBuffer[LineBufferSize];
   host_file *file = open_file(path, "rt");
   if (!file) return 0;
 

@@ -48,14 +48,19 @@ TEST_F(ConfigurationRunTest, VersionAndCheckNameTheFileRead) {
   std::string config = dir.write("q.conf", "home = " + home + "\n");
   Finished version = door_in(dir, {"--config", config, "--version"});
   EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.out, "quote-door " QUOTE_DOOR_VERSION "\nconfiguration: " + config + "\n");
+  // The sandbox's line follows.
+  EXPECT_TRUE(version.out.starts_with("quote-door " QUOTE_DOOR_VERSION "\nconfiguration: " +
+                                      config + "\nsandbox: "))
+      << version.out;
   Finished check = door_in(dir, {"--config", config, "--check"});
   EXPECT_EQ(check.exit_code, 0) << check.err;
   EXPECT_EQ(check.out, "configuration: " + config + "\n" + home +
                            "/QUOTES.DAT: 1 quote; longest quote 0 (line 1, 25 bytes); shortest "
                            "quote 0 (line 1, 25 bytes); 0 warnings\n");
   Finished none = door_in(dir, {"--no-config", "--version"});
-  EXPECT_EQ(none.out, "quote-door " QUOTE_DOOR_VERSION "\nconfiguration: none (--no-config)\n");
+  EXPECT_TRUE(none.out.starts_with("quote-door " QUOTE_DOOR_VERSION
+                                   "\nconfiguration: none (--no-config)\nsandbox: "))
+      << none.out;
 }
 
 // Each bad file: one line naming it (and its line), status 2, and nothing

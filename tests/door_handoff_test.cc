@@ -41,7 +41,8 @@ std::string door32_telnet(int fd = CallerFd) {
 
 std::string door_sys() { return testing_support::door_sys({.graphics = "NG"}); }
 
-enum class On { Door32Socket, StdioTelnetProxy, PtyRelay, Pty };
+// Served: quote-door --telnet on a connection of its own, with no drop file.
+enum class On { Door32Socket, StdioTelnetProxy, Served, PtyRelay, Pty };
 
 struct Typed {
   std::chrono::milliseconds after_prompt;
@@ -62,9 +63,12 @@ class HandOffTest : public ::testing::Test {
   // The key module, which returns the key it got, as the door for this line.
   Launch launch(On line, std::vector<std::string> options = {}, const char *label = "L") {
     bool door32 = line == On::Door32Socket;
-    std::vector<std::string> args = {
-        QUOTE_DOOR_PATH, "--plugin", KEY_MODULE_PATH, "-D",
-        dir.write(door32 ? "door32.sys" : "DOOR.SYS", door32 ? door32_telnet() : door_sys())};
+    std::vector<std::string> args = {QUOTE_DOOR_PATH, "--plugin", KEY_MODULE_PATH};
+    if (line == On::Served)
+      args.push_back("--telnet");
+    else
+      args.insert(args.end(), {"-D", dir.write(door32 ? "door32.sys" : "DOOR.SYS",
+                                               door32 ? door32_telnet() : door_sys())});
     if (line == On::StdioTelnetProxy) args.push_back("--telnet=proxy");
     args.insert(args.end(), options.begin(), options.end());
     args.push_back(label);
@@ -119,6 +123,12 @@ TEST_F(HandOffTest, TheDoorEndsOnTheNextKeyAndLeavesTheRestToTheBbs) {
        'x',
        ""},
       // And the edges of those rules.
+      {"served: CR LF at the prompt, x after the guard",
+       On::Served,
+       "",
+       {{0ms, "\r\n"}, {PastGuard, "x"}},
+       'x',
+       ""},
       {"a letter within the guard", On::Door32Socket, "", {{0ms, "k"}}, 'k', ""},
       {"CR NUL after the guard", On::StdioTelnetProxy, "", {{PastGuard, "\r\0"s}}, '\r', ""},
       {"IAC IAC, then the BBS's",
@@ -133,7 +143,7 @@ TEST_F(HandOffTest, TheDoorEndsOnTheNextKeyAndLeavesTheRestToTheBbs) {
     SCOPED_TRACE(row.what);
     Finished end;
     std::string left;
-    if (row.line == On::Door32Socket || row.line == On::StdioTelnetProxy) {
+    if (row.line != On::PtyRelay && row.line != On::Pty) {
       SocketSession caller(launch(row.line), row.line == On::Door32Socket ? CallerFd : 0,
                            row.before, false, true);
       play(caller, row);

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+// The sandbox's layers in their order: no new privileges first, which both
+// others need; the system call filter; then Landlock, which the filter lets
+// through and which can only narrow what a process may do.
+#include "sandbox/sandbox.h"
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "sandbox/landlock.h"
+#include "sandbox/syscall_filter.h"
+
+namespace sandbox {
+
+Layers confine(const Places &places) {
+  Layers layers;
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
+    layers.no_new_privs = std::string("refused: ") + std::strerror(errno);
+    layers.landlock = layers.seccomp = "off without no_new_privs";
+    return layers;
+  }
+  layers.no_new_privs = "on";
+  bool refused = false;
+  layers.seccomp = restrict_system_calls(!places.loadable.empty(), refused);
+  // A kernel with seccomp that turns a sound filter down is an emulator's:
+  // qemu-user refuses a guest's filter, and Landlock would confine the
+  // emulator itself, which reads the files of the guest's program.
+  if (refused && prctl(PR_GET_SECCOMP, 0, 0, 0, 0) >= 0) {
+    layers.landlock = "off: the system call filter was refused, as under qemu-user";
+    return layers;
+  }
+  layers.landlock = restrict_file_system(places.readable, places.loadable);
+  return layers;
+}
+
+std::string describe() {
+  int report[2];
+  if (pipe(report) != 0) return std::string("sandbox: cannot be tried: ") + std::strerror(errno);
+  pid_t child = fork();
+  if (child < 0) {
+    close(report[0]);
+    close(report[1]);
+    return std::string("sandbox: cannot be tried: ") + std::strerror(errno);
+  }
+  if (child == 0) {
+    close(report[0]);
+    Layers layers = confine({});
+    std::string text = "sandbox: no_new_privs " + layers.no_new_privs + "; Landlock " +
+                       layers.landlock + "; seccomp " + layers.seccomp + "\n";
+    _exit(write(report[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
+  }
+  close(report[1]);
+  std::string text;
+  char buffer[512];
+  ssize_t got;
+  while ((got = read(report[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+    if (got > 0) text.append(buffer, static_cast<size_t>(got));
+  close(report[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (text.empty()) return "sandbox: the trial ended before it could report\n";
+  return text;
+}
+
+}  // namespace sandbox
