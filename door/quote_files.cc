@@ -16,9 +16,6 @@
 
 #include "common/diagnostics.h"
 #include "common/file_access.h"
-#include "common/home_drive.h"
-#include "door/options.h"
-#include "runtime/dos_path.h"
 #include "runtime/runtime.h"
 
 namespace door {
@@ -217,26 +214,6 @@ std::string choose_quote_file(const std::vector<QuoteSource> &files, std::string
   runtime::Generator random;
   random.seed(seed);
   return files[weighted_choice(draw.weights, random())].path;
-}
-
-std::vector<std::string> quote_file_folders(const Options &options, const std::string &home) {
-  auto folder_of = [](const std::string &path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + (slash == 0));
-  };
-  std::vector<std::string> folders;
-  bool tool = options.action == Action::Tool && options.tool != Tool::FromFortune;
-  if (tool)
-    for (const std::string &file : options.operands) folders.push_back(folder_of(file));
-  if (folders.empty())
-    for (const QuoteSource &source : options.files) folders.push_back(folder_of(source.path));
-  if (!folders.empty()) return folders;
-  if (!tool && options.operands.size() == 2) {
-    runtime::DriveMap drives;
-    drives[HomeDriveIndex] = home;
-    return {folder_of(runtime::resolve_dos_path(options.operands[1], drives))};
-  }
-  return {home};
 }
 
 }  // namespace door
