@@ -75,6 +75,8 @@ DoorHost::DoorHost(Screen &shown_on, Connection &caller, DoorSettings set_to)
     : screen(shown_on), connection(caller), settings(std::move(set_to)) {
   runtime::install_runtime_services(table);
   install<HOST_OPEN_FILE>(table, watched_open);
+  // Only a run that logs counts the quote it shows, line by line.
+  if (!settings.log.empty()) install<HOST_READ_LINE>(table, counted_read_line);
   install<HOST_CLOSE_FILE>(table, watched_close);
   install<HOST_PUT_CHAR>(table, put_char);
   install<HOST_PUT_STRING>(table, put_string);
@@ -84,7 +86,6 @@ DoorHost::DoorHost(Screen &shown_on, Connection &caller, DoorSettings set_to)
   install<HOST_REPORT_LABEL>(table, report_label);
   install<HOST_WAIT_KEY>(table, settings.no_wait ? return_at_once : wait_key);
   install<HOST_SET_COLOR>(table, set_color);
-  if (!settings.log.empty()) install<HOST_READ_LINE>(table, counted_read_line);
   log.start(settings.log, settings.node, settings.user);
 }
 
