@@ -3,7 +3,6 @@
 // of each that decides which one the plug-in is handed.
 #include "door/quote_files.h"
 
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "common/diagnostics.h"
 #include "common/file_access.h"
 #include "runtime/runtime.h"
+#include "runtime/system.h"
 
 namespace door {
 
@@ -208,7 +208,7 @@ std::string choose_quote_file(const std::vector<QuoteSource> &files, std::string
     return "";
   }
   uint64_t seed = 0;
-  if (getrandom(&seed, sizeof seed, GRND_NONBLOCK) != sizeof seed)
+  if (!runtime::system::fill_random(&seed, sizeof seed))
     seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
            (static_cast<uint64_t>(getpid()) << 32);
   runtime::Generator random;
