@@ -3,7 +3,6 @@
 // of each that decides which one the plug-in is handed.
 #include "door/quote_files.h"
 
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,10 +15,8 @@
 
 #include "common/diagnostics.h"
 #include "common/file_access.h"
-#include "common/home_drive.h"
-#include "door/options.h"
-#include "runtime/dos_path.h"
 #include "runtime/runtime.h"
+#include "runtime/system.h"
 
 namespace door {
 
@@ -211,32 +208,12 @@ std::string choose_quote_file(const std::vector<QuoteSource> &files, std::string
     return "";
   }
   uint64_t seed = 0;
-  if (getrandom(&seed, sizeof seed, GRND_NONBLOCK) != sizeof seed)
+  if (!runtime::system::fill_random(&seed, sizeof seed))
     seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
            (static_cast<uint64_t>(getpid()) << 32);
   runtime::Generator random;
   random.seed(seed);
   return files[weighted_choice(draw.weights, random())].path;
-}
-
-std::vector<std::string> quote_file_folders(const Options &options, const std::string &home) {
-  auto folder_of = [](const std::string &path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + (slash == 0));
-  };
-  std::vector<std::string> folders;
-  bool tool = options.action == Action::Tool && options.tool != Tool::FromFortune;
-  if (tool)
-    for (const std::string &file : options.operands) folders.push_back(folder_of(file));
-  if (folders.empty())
-    for (const QuoteSource &source : options.files) folders.push_back(folder_of(source.path));
-  if (!folders.empty()) return folders;
-  if (!tool && options.operands.size() == 2) {
-    runtime::DriveMap drives;
-    drives[HomeDriveIndex] = home;
-    return {folder_of(runtime::resolve_dos_path(options.operands[1], drives))};
-  }
-  return {home};
 }
 
 }  // namespace door

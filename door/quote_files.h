@@ -14,8 +14,6 @@
 
 namespace door {
 
-struct Options;
-
 // A quote file of --file or "file =": "PATH", or "N%:PATH" for a file that
 // takes N percent of the draws (a path that itself starts so is written
 // "./N%:PATH").
@@ -95,12 +93,6 @@ QuoteDraw count_for_draw(const std::vector<QuoteSource> &sources);
 // standard error. Empty, with the reason in none_left, when no file of
 // several holds a quote.
 std::string choose_quote_file(const std::vector<QuoteSource> &files, std::string &none_left);
-
-// Every folder whose quote files a run with these options may read, for a
-// sandbox to allow: the folder of each FILE of --check and --list, else of
-// each --file; else the folder of the plug-in's PATH, of which drive C:
-// stands for home; else home.
-std::vector<std::string> quote_file_folders(const Options &options, const std::string &home);
 
 }  // namespace door
 
