@@ -3,32 +3,9 @@
 // a quote goes out in one write.
 #include "caller_line/screen.h"
 
-#include <iconv.h>
-
 #include "common/ansi.h"
 
 namespace door {
-
-bool cp437_to_utf8(std::array<std::string, 128> &table) {
-  iconv_t convert = iconv_open("UTF-8", "CP437");
-  if (convert == reinterpret_cast<iconv_t>(-1)) return false;
-  bool converted = true;
-  for (int byte = 128; byte < 256; ++byte) {
-    char in = static_cast<char>(byte);
-    char out[8];
-    char *in_at = &in;
-    char *out_at = out;
-    size_t in_left = 1;
-    size_t out_left = sizeof out;
-    if (iconv(convert, &in_at, &in_left, &out_at, &out_left) == static_cast<size_t>(-1)) {
-      converted = false;
-      break;
-    }
-    table[byte - 128].assign(out, out_at);
-  }
-  iconv_close(convert);
-  return converted;
-}
 
 Screen::Screen(Output &output, bool color, const std::array<std::string, 128> *utf8)
     : output_(output), color_(color), utf8_(utf8) {}

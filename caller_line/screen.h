@@ -12,8 +12,9 @@
 
 namespace door {
 
-// The UTF-8 form of each CP437 byte from 128 to 255, converted by iconv.
-// False when the system's iconv has no code page 437.
+// The UTF-8 form of each CP437 byte from 128 to 255, converted by the
+// system (iconv, or MultiByteToWideChar on Windows). False when it has no
+// code page 437.
 bool cp437_to_utf8(std::array<std::string, 128> &table);
 
 class Screen {

@@ -2,7 +2,6 @@
 // quote-door's services and its one table.
 #include "door/door_host.h"
 
-#include <sys/random.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,6 +9,7 @@
 #include "caller_line/terminal.h"
 #include "common/diagnostics.h"
 #include "host/service_types.h"
+#include "runtime/system.h"
 
 namespace door {
 
@@ -33,7 +33,7 @@ int32_t next_random(void *host) {
 // random source, or of the clock and the pid when there is none.
 void seed_random(void *host, uint16_t seed) {
   uint32_t entropy = 0;
-  if (getrandom(&entropy, sizeof entropy, GRND_NONBLOCK) != sizeof entropy) {
+  if (!runtime::system::fill_random(&entropy, sizeof entropy)) {
     auto now = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     entropy = static_cast<uint32_t>(now ^ (now >> 32)) ^ (static_cast<uint32_t>(getpid()) << 16);
   }

@@ -31,6 +31,20 @@ std::string shown_name(const DoorSettings &settings, const std::string &path,
   return path;
 }
 
+// The kind of a line as read_line gave it, line end and all, by the rules of
+// quote_reading::kind_of: told by its first character, for most lines.
+quote_reading::LineKind kind_of_line(const char *line) {
+  auto ends = [](char c) { return c == '\0' || c == '\n' || c == '\r'; };
+  const char *at = line;
+  while (*at == ' ') ++at;
+  if (*at == '*') {
+    do ++at;
+    while (*at == ' ');
+    return ends(*at) ? quote_reading::LineKind::Separator : quote_reading::LineKind::Text;
+  }
+  return at == line && ends(*at) ? quote_reading::LineKind::Empty : quote_reading::LineKind::Text;
+}
+
 void say_nothing_shown(const std::string &what) { diagnose("no quote shown: " + what); }
 
 }  // namespace
@@ -93,8 +107,7 @@ void watched_rewind(void *host, host_file *file) {
 char *counted_read_line(void *host, char *buffer, int size, host_file *file) {
   char *line = runtime::read_line(host, buffer, size, file);
   QuoteFileWatch &watch = self(host).watch;
-  if (line && watch.unrewound == file)
-    watch.counter.take(quote_reading::kind_of(quote_reading::text_of(line)));
+  if (line && watch.unrewound == file) watch.counter.take(kind_of_line(line));
   return line;
 }
 

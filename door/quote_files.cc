@@ -3,7 +3,6 @@
 // of each that decides which one the plug-in is handed.
 #include "door/quote_files.h"
 
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,11 +15,8 @@
 
 #include "common/diagnostics.h"
 #include "common/file_access.h"
-#include "common/home_drive.h"
-#include "door/options.h"
-#include "runtime/dos_path.h"
 #include "runtime/runtime.h"
-#include "sysop_tools/quote_reading.h"
+#include "runtime/system.h"
 
 namespace door {
 
@@ -54,82 +50,57 @@ bool percentages_fit(const std::vector<QuoteSource> &sources, std::string &error
   return false;
 }
 
-namespace {
-
-// Counts quotes as the plug-in does, a piece of at most PieceLimit bytes at a
-// time, as read_line hands them over, without keeping any text: a run of
-// text pieces between separators is one quote. The sysop tools' reading keeps
-// each quote's text, at some ten times the cost, which a run pays for every
-// file it draws from.
-class QuoteCounter {
- public:
-  void take(const char *bytes, size_t size) {
-    const char *end = bytes + size;
-    while (bytes < end) {
-      if (text_) {
-        // The kind is settled: on to the piece's end, the line's or the limit's.
-        size_t left = std::min(static_cast<size_t>(end - bytes), Limit - length_);
-        const void *feed = std::memchr(bytes, '\n', left);
-        size_t taken =
-            feed ? static_cast<size_t>(static_cast<const char *>(feed) - bytes) + 1 : left;
-        bytes += taken;
-        length_ += taken;
-        if (feed || length_ == Limit) end_piece();
-        continue;
-      }
-      char c = *bytes++;
-      ++length_;
-      if (c == '\n') {
-        end_piece();
-        continue;
-      }
-      if (c == '\r' || c == '\0') {
-        text_ = true;  // the rest of the line is no part of the text
-      } else if (c == ' ') {
-        if (lead_ == Lead::None) lead_ = Lead::Spaces;
-      } else if (c == '*' && (lead_ == Lead::None || lead_ == Lead::Spaces)) {
-        lead_ = Lead::Star;
-      } else {
-        lead_ = Lead::Text;
-        text_ = true;
-      }
-      if (length_ == Limit) end_piece();
+void QuoteCounter::take(const char *bytes, size_t size) {
+  const char *end = bytes + size;
+  while (bytes < end) {
+    if (settled_) {
+      // The kind is settled: on to the piece's end, the line's or the limit's.
+      size_t left = std::min(static_cast<size_t>(end - bytes), Limit - length_);
+      const void *feed = std::memchr(bytes, '\n', left);
+      size_t taken = feed ? static_cast<size_t>(static_cast<const char *>(feed) - bytes) + 1 : left;
+      bytes += taken;
+      length_ += taken;
+      if (feed || length_ == Limit) end_piece();
+      continue;
     }
+    char c = *bytes++;
+    ++length_;
+    if (c == '\n') {
+      end_piece();
+      continue;
+    }
+    if (c == '\r' || c == '\0') {
+      settled_ = true;  // the rest of the line is no part of the text
+    } else if (c == ' ') {
+      if (lead_ == Lead::None) lead_ = Lead::Spaces;
+    } else if (c == '*' && (lead_ == Lead::None || lead_ == Lead::Spaces)) {
+      lead_ = Lead::Star;
+    } else {
+      lead_ = Lead::Text;
+      settled_ = true;
+    }
+    if (length_ == Limit) end_piece();
   }
+}
 
-  size_t finish() {
-    if (length_ > 0) end_piece();
+size_t QuoteCounter::finish() {
+  if (length_ > 0) end_piece();
+  if (in_quote_) ++count_;
+  in_quote_ = false;
+  return count_;
+}
+
+void QuoteCounter::end_piece() {
+  if (lead_ == Lead::Star) {
     if (in_quote_) ++count_;
     in_quote_ = false;
-    return count_;
+  } else if (lead_ != Lead::None) {
+    in_quote_ = true;
   }
-
- private:
-  static constexpr size_t Limit = quote_reading::PieceLimit;
-  // What the piece's text holds so far: nothing, spaces, spaces and one "*"
-  // and perhaps spaces after it (a separator), or anything else.
-  enum class Lead { None, Spaces, Star, Text };
-
-  void end_piece() {
-    if (lead_ == Lead::Star) {
-      if (in_quote_) ++count_;
-      in_quote_ = false;
-    } else if (lead_ != Lead::None) {
-      in_quote_ = true;
-    }
-    lead_ = Lead::None;
-    text_ = false;
-    length_ = 0;
-  }
-
-  Lead lead_ = Lead::None;
-  bool text_ = false;  // the piece's kind is settled: read on to its end
-  size_t length_ = 0;  // bytes of the piece so far
-  bool in_quote_ = false;
-  size_t count_ = 0;
-};
-
-}  // namespace
+  lead_ = Lead::None;
+  settled_ = false;
+  length_ = 0;
+}
 
 size_t count_quotes(int fd, int &read_error) {
   QuoteCounter counter;
@@ -237,32 +208,12 @@ std::string choose_quote_file(const std::vector<QuoteSource> &files, std::string
     return "";
   }
   uint64_t seed = 0;
-  if (getrandom(&seed, sizeof seed, GRND_NONBLOCK) != sizeof seed)
+  if (!runtime::system::fill_random(&seed, sizeof seed))
     seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
            (static_cast<uint64_t>(getpid()) << 32);
   runtime::Generator random;
   random.seed(seed);
   return files[weighted_choice(draw.weights, random())].path;
-}
-
-std::vector<std::string> quote_file_folders(const Options &options, const std::string &home) {
-  auto folder_of = [](const std::string &path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + (slash == 0));
-  };
-  std::vector<std::string> folders;
-  bool tool = options.action == Action::Tool && options.tool != Tool::FromFortune;
-  if (tool)
-    for (const std::string &file : options.operands) folders.push_back(folder_of(file));
-  if (folders.empty())
-    for (const QuoteSource &source : options.files) folders.push_back(folder_of(source.path));
-  if (!folders.empty()) return folders;
-  if (!tool && options.operands.size() == 2) {
-    runtime::DriveMap drives;
-    drives[HomeDriveIndex] = home;
-    return {folder_of(runtime::resolve_dos_path(options.operands[1], drives))};
-  }
-  return {home};
 }
 
 }  // namespace door

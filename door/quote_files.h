@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace door {
+#include "host/contract_values.h"
 
-struct Options;
+namespace door {
 
 // A quote file of --file or "file =": "PATH", or "N%:PATH" for a file that
 // takes N percent of the draws (a path that itself starts so is written
@@ -31,6 +31,33 @@ bool parse_quote_source(const std::string &given, QuoteSource &source, std::stri
 // The percentages may add up to 100 or less; false, with the figures in
 // error, when they add up to more.
 bool percentages_fit(const std::vector<QuoteSource> &sources, std::string &error);
+
+// Counts quotes as the plug-in does, a piece of at most 299 bytes at a time,
+// as read_line hands them over, without keeping any text: a run of text
+// pieces between separators is one quote. The sysop tools' reading keeps each
+// quote's text, at some ten times the cost, which a run would pay for every
+// file it draws from.
+class QuoteCounter {
+ public:
+  // The file's next bytes, in chunks of any size.
+  void take(const char *bytes, size_t size);
+  // At the end of the file: the number of quotes.
+  size_t finish();
+
+ private:
+  static constexpr size_t Limit = LineBufferSize - 1;
+  // What the piece's text holds so far: nothing, spaces, spaces and one "*"
+  // with perhaps spaces after it (a separator), or anything else.
+  enum class Lead { None, Spaces, Star, Text };
+
+  void end_piece();
+
+  Lead lead_ = Lead::None;
+  bool settled_ = false;  // the piece's kind is known: read on to its end
+  size_t length_ = 0;     // bytes of the piece so far
+  bool in_quote_ = false;
+  size_t count_ = 0;
+};
 
 // The quotes in the quote file on fd, counted by the plug-in's rules, with
 // the errno of a read that failed, or 0, in read_error.
@@ -66,12 +93,6 @@ QuoteDraw count_for_draw(const std::vector<QuoteSource> &sources);
 // standard error. Empty, with the reason in none_left, when no file of
 // several holds a quote.
 std::string choose_quote_file(const std::vector<QuoteSource> &files, std::string &none_left);
-
-// Every folder whose quote files a run with these options may read, for a
-// sandbox to allow: the folder of each FILE of --check and --list, else of
-// each --file; else the folder of the plug-in's PATH, of which drive C:
-// stands for home; else home.
-std::vector<std::string> quote_file_folders(const Options &options, const std::string &home);
 
 }  // namespace door
 

@@ -14,6 +14,10 @@ namespace runtime::system {
 // The name the program was started by, without its folder.
 const char *program_name();
 
+// Fills the buffer from the system's random source without waiting for it;
+// false when it cannot.
+bool fill_random(void *buffer, size_t size);
+
 // Opens a regular file for reading and gives its descriptor and its size; a
 // folder, a device, a FIFO or a socket, or a file that cannot be opened, gives
 // -1. Opening never waits for a writer, and never takes a controlling terminal.

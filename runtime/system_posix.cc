@@ -4,12 +4,17 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace runtime::system {
 
 const char *program_name() { return program_invocation_short_name; }
+
+bool fill_random(void *buffer, size_t size) {
+  return getrandom(buffer, size, GRND_NONBLOCK) == static_cast<ssize_t>(size);
+}
 
 int open_regular_file(const std::string &path, size_t &size) {
   // Non-blocking, so that opening a FIFO with no writer does not wait for one;

@@ -7,6 +7,8 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
+// After windows.h, whose types it takes.
+#include <bcrypt.h>
 
 #include <climits>
 
@@ -29,6 +31,11 @@ const char *program_name() {
     return utf8_of(base);
   }();
   return name.c_str();
+}
+
+bool fill_random(void *buffer, size_t size) {
+  return BCryptGenRandom(nullptr, static_cast<PUCHAR>(buffer), static_cast<ULONG>(size),
+                         BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0;
 }
 
 int open_regular_file(const std::string &path, size_t &size) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,13 +32,15 @@ using testing_support::Finished;
 using testing_support::Launch;
 using testing_support::TempDir;
 
-// Quote n of this file reads "quote n"; quote 3 is the first 299 bytes of
-// its line, which a lone "*" after them ends as the plug-in reads it.
+// Quote n of this file reads "quote n" but two: quote 3 is the first 299
+// bytes of its line, which a lone "*" after them ends as the plug-in reads
+// it, and quote 6 is spaces alone. Separators with spaces, CR LF and empty
+// lines among them.
 std::string numbered_quotes() {
-  return "quote 0\n*\nquote 1 -- One\n*\n\nquote 2\n*\n" + words_line(299) + "*\nquote 4\n*\n*\n" +
-         "quote 5\n*\nquote 6\n";
+  return "quote 0\n*\nquote 1 -- One\n * \r\n\nquote 2\n*\n" + words_line(299) +
+         "*\nquote 4\n*\n*\n" + "quote 5\r\n*\r\n   \n\r\n*\nquote 7\n";
 }
-constexpr int NumberedQuotes = 7;
+constexpr int NumberedQuotes = 8;
 
 std::string read_file(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
@@ -205,6 +208,27 @@ std::string a_page_but_20_bytes() {
   return lines + std::string(room - lines.size() - 1, '-') + "\n";
 }
 
+// A node that keeps the log locked holds no run: the line is given up after
+// a bounded wait, and the quote shows.
+TEST(Log, ALockHeldElsewhereIsNotWaitedForLong) {
+  TempDir dir;
+  dir.write("q.txt", "Not held -- A sysop\n");
+  std::string log = dir.write("runs.log", earlier_lines(2));
+  int holder = open(log.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  Launch launch = run_with_log(dir, log);
+  launch.limit = 30s;
+  Finished run = testing_support::run_program(launch);
+  close(holder);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.out.find("Not held -- A sysop"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "quote-door: cannot append to the log " + log +
+                         ": another process holds its lock; the line is not written\n");
+  EXPECT_EQ(read_file(log), earlier_lines(2));
+}
+
 // In a mount namespace of its own, the child fills a small tmpfs to its last
 // bytes and runs quote-door there three times; after each it copies the log
 // to out. False when this system lets the tests mount nothing.
@@ -286,9 +310,10 @@ TEST(Log, TheQuoteNumberIsThePicks) {
   std::string quotes = dir.write("q.txt", numbered_quotes());
   std::string log = (dir.path() / "runs.log").string();
   std::vector<std::string> shown;
-  for (const char *pick : {"0", "3", "6", "7", "100", "2147483647"}) {
-    Finished run =
-        testing_support::run_program(run_with_log(dir, log, {"--pick", pick, "L", "q.txt"}));
+  const long long picks[] = {0, 3, 6, NumberedQuotes, 100, 2147483647};
+  for (long long pick : picks) {
+    Finished run = testing_support::run_program(
+        run_with_log(dir, log, {"--pick", std::to_string(pick), "L", "q.txt"}));
     shown.push_back(run.out);
   }
   for (int i = 0; i < 20; ++i)
@@ -296,13 +321,8 @@ TEST(Log, TheQuoteNumberIsThePicks) {
   std::vector<std::string> storage;
   std::vector<std::smatch> lines = log_lines(read_file(log), storage);
   ASSERT_EQ(lines.size(), shown.size());
-  const std::string expected[] = {"0",
-                                  "3",
-                                  "6",
-                                  "0",
-                                  std::to_string(100 % NumberedQuotes),
-                                  std::to_string(2147483647 % NumberedQuotes)};
-  for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(lines[i][4], expected[i]) << i;
+  for (size_t i = 0; i < std::size(picks); ++i)
+    EXPECT_EQ(lines[i][4], std::to_string(picks[i] % NumberedQuotes)) << "--pick " << picks[i];
   for (size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(lines[i][3], "L");
     EXPECT_EQ(lines[i][5], "q.txt");

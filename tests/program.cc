@@ -98,6 +98,10 @@ bool can_run_without_proc(std::string &why) {
   why = "the sanitizers read /proc when the program ends";
   return false;
 #endif
+#ifdef QUOTE_TEST_EMULATOR
+  why = "under an emulator, which reads /proc itself and starts the program through a script";
+  return false;
+#endif
   pid_t child = fork();
   if (child < 0) {
     why = std::string("cannot fork: ") + std::strerror(errno);

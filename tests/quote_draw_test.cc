@@ -116,7 +116,7 @@ TEST(QuoteDraw, CountsAsTheQuoteFileIsRead) {
                                 std::string(298, 'w'),
                                 std::string(299, 'w'),
                                 "\n*\n"};
-  for (int file = 0; file < 400; ++file) {
+  for (int file = 0; file < 2000; ++file) {
     std::string text;
     int parts = static_cast<int>(random() % 40);
     for (int i = 0; i < parts; ++i) text += pieces[random() % std::size(pieces)];
@@ -125,12 +125,22 @@ TEST(QuoteDraw, CountsAsTheQuoteFileIsRead) {
     quote_reading::Piece piece;
     while (reader.next(piece)) quotes.take(piece);
     quotes.finish();
-    int fd = open(dir.write("q.txt", text).c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    int read_error = -1;
-    EXPECT_EQ(door::count_quotes(fd, read_error), quotes.count()) << testing::PrintToString(text);
-    EXPECT_EQ(read_error, 0);
-    close(fd);
+    // In chunks cut anywhere, as reads of the file may cut it.
+    door::QuoteCounter counter;
+    for (size_t at = 0; at < text.size();) {
+      size_t chunk = std::min<size_t>(1 + random() % 700, text.size() - at);
+      counter.take(text.data() + at, chunk);
+      at += chunk;
+    }
+    EXPECT_EQ(counter.finish(), quotes.count()) << testing::PrintToString(text);
+    if (file % 100 == 0) {
+      int fd = open(dir.write("q.txt", text).c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      int read_error = -1;
+      EXPECT_EQ(door::count_quotes(fd, read_error), quotes.count());
+      EXPECT_EQ(read_error, 0);
+      close(fd);
+    }
   }
 }
 

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+// Where the program is on a POSIX system: /proc/self/exe, else argv[0] as the
+// shell found it.
+#include "door/locate.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+namespace door {
+
+namespace {
+
+std::string proc_self_exe() {
+  std::string self(256, '\0');
+  for (;;) {
+    ssize_t length = readlink("/proc/self/exe", self.data(), self.size());
+    if (length < 0) return "";
+    if (static_cast<size_t>(length) < self.size()) {
+      self.resize(static_cast<size_t>(length));
+      return self;
+    }
+    self.resize(self.size() * 2);
+  }
+}
+
+bool executable_file(const std::string &path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// argv[0] as the shell found it: a name with a slash is a path, else the
+// first match in PATH. Relative and empty entries of PATH, which would stand
+// for the working directory, are passed over.
+std::string from_argv0(const char *argv0) {
+  if (!argv0 || !*argv0) return "";
+  std::string name = argv0;
+  if (name.find('/') != std::string::npos) {
+    if (name.starts_with('/')) return name;
+    char *cwd = getcwd(nullptr, 0);
+    if (!cwd) return "";
+    std::string absolute = std::string(cwd) + "/" + name;
+    free(cwd);
+    return absolute;
+  }
+  const char *path = getenv("PATH");
+  std::string_view entries = path ? path : "";
+  while (!entries.empty()) {
+    size_t colon = std::min(entries.find(':'), entries.size());
+    std::string folder(entries.substr(0, colon));
+    entries.remove_prefix(std::min(colon + 1, entries.size()));
+    if (folder.starts_with('/') && executable_file(folder + "/" + name)) return folder + "/" + name;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string program_folder(const char *argv0) {
+  std::string self = proc_self_exe();
+  if (self.empty()) {
+    // Symbolic links resolved, as /proc/self/exe gives it.
+    char *real = realpath(from_argv0(argv0).c_str(), nullptr);
+    if (!real) return "";
+    self = real;
+    free(real);
+  }
+  size_t slash = self.rfind('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : self.substr(0, slash);
+}
+
+}  // namespace door

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+// Fuzzes the configuration file's reader on any bytes, cut into reads
+// anywhere: a text read whole and the same text read in pieces give the same
+// entries or the same error, and every entry is one that a line could hold.
+//
+// The input is a cut byte (the length of each read but the last, 0 for 1),
+// then the file's text.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/config_file.h"
+
+namespace {
+
+[[noreturn]] void fault(const char *what) {
+  std::fprintf(stderr, "fuzz check failed: %s\n", what);
+  std::abort();
+}
+
+bool same(const std::vector<door::ConfigEntry> &a, const std::vector<door::ConfigEntry> &b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].key != b[i].key || a[i].value != b[i].value || a[i].line != b[i].line) return false;
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size == 0) return 0;
+  size_t cut = data[0] == 0 ? 1 : data[0];
+  std::string_view text(reinterpret_cast<const char *>(data) + 1, size - 1);
+
+  std::vector<door::ConfigEntry> whole;
+  std::string error;
+  bool read = door::parse_config(text, "q.conf", whole, error);
+
+  door::ConfigReader reader("q.conf");
+  bool in_pieces = true;
+  for (size_t at = 0; at < text.size(); at += cut)
+    in_pieces = reader.take(text.substr(at, cut)) && in_pieces;
+  in_pieces = reader.finish() && in_pieces;
+  if (in_pieces != read || reader.error() != error) fault("read in pieces, another outcome");
+  if (read && !same(reader.entries(), whole)) fault("read in pieces, other entries");
+  if (read != error.empty()) fault("an error without a message, or a message without an error");
+  if (!read && !error.starts_with("q.conf:")) fault("an error that does not name the file");
+
+  size_t last_line = 0;
+  for (const door::ConfigEntry &entry : whole) {
+    if (entry.key.empty()) fault("an empty key");
+    if (entry.line <= last_line) fault("entries out of line order");
+    last_line = entry.line;
+    for (const std::string &field : {entry.key, entry.value}) {
+      if (field.size() > door::ConfigLineLimit) fault("a field longer than a line");
+      if (field.find_first_of(std::string_view("\n\r\0", 3)) != std::string::npos)
+        fault("a line end or NUL in a field");
+      if (!field.empty() && (field.front() == ' ' || field.back() == ' ' || field.front() == '\t' ||
+                             field.back() == '\t'))
+        fault("a field not trimmed");
+    }
+    if (entry.key.front() == '#' || entry.key.front() == '[') fault("a comment or section taken");
+    if (entry.key.find('=') != std::string::npos) fault("an '=' in a key");
+  }
+  return 0;
+}

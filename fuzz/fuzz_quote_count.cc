@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+// Fuzzes the host's count of a quote file's quotes, which decides the draw
+// among several files: on any bytes, cut into reads anywhere, it must equal
+// the count of the sysop tools' reading, which keeps to the plug-in's.
+//
+// The input is a cut byte (the length of each read but the last, 0 for 1),
+// then the file.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "door/quote_files.h"
+#include "sysop_tools/quote_reading.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size == 0) return 0;
+  size_t cut = data[0] == 0 ? 1 : data[0];
+  std::string_view file(reinterpret_cast<const char *>(data) + 1, size - 1);
+
+  quote_reading::PieceReader reader(file);
+  quote_reading::QuoteAssembler quotes;
+  quote_reading::Piece piece;
+  while (reader.next(piece)) quotes.take(piece);
+  quotes.finish();
+
+  door::QuoteCounter counter;
+  for (size_t at = 0; at < file.size(); at += cut)
+    counter.take(file.data() + at, std::min(cut, file.size() - at));
+  if (counter.finish() != quotes.count()) {
+    std::fprintf(stderr, "fuzz check failed: the host counts another number of quotes\n");
+    std::abort();
+  }
+  return 0;
+}
