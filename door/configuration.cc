@@ -42,13 +42,18 @@ bool apply_config(const std::vector<ConfigEntry> &entries, const std::string &na
               std::string(closest_word(entry.key, config_keys())) + "'";
       return false;
     }
+    // yes and no are a flag's, and an optional value's: the option alone, or
+    // its --no- form.
+    bool yes = entry.value == "yes", no = entry.value == "no";
+    bool alone = row->operand == Operand::None || (row->operand == Operand::Optional && yes) ||
+                 (row->negatable && no);
     std::string failed;
     bool applied = false;
-    if (row->operand != Operand::None)
+    if (!alone)
       applied = apply_option(*row, entry.key, false, &entry.value, options, failed);
-    else if (entry.value == "yes" || entry.value == "no")
-      applied = apply_option(*row, entry.key, entry.value == "no", nullptr, options, failed);
-    else
+    else if (yes || no)
+      applied = apply_option(*row, entry.key, no, nullptr, options, failed);
+    if (!applied && failed.empty())
       failed = "invalid value '" + entry.value + "' for '" + entry.key + "': yes or no";
     if (!applied) {
       error = at + failed;

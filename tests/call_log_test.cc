@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -205,6 +206,27 @@ std::string a_page_but_20_bytes() {
   auto room = static_cast<size_t>(sysconf(_SC_PAGESIZE)) - 20;
   std::string lines = earlier_lines(room / 100);
   return lines + std::string(room - lines.size() - 1, '-') + "\n";
+}
+
+// A node that keeps the log locked holds no run: the line is given up after
+// a bounded wait, and the quote shows.
+TEST(Log, ALockHeldElsewhereIsNotWaitedForLong) {
+  TempDir dir;
+  dir.write("q.txt", "Not held -- A sysop\n");
+  std::string log = dir.write("runs.log", earlier_lines(2));
+  int holder = open(log.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  Launch launch = run_with_log(dir, log);
+  launch.limit = 30s;
+  Finished run = testing_support::run_program(launch);
+  close(holder);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.out.find("Not held -- A sysop"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "quote-door: cannot append to the log " + log +
+                         ": another process holds its lock; the line is not written\n");
+  EXPECT_EQ(read_file(log), earlier_lines(2));
 }
 
 // In a mount namespace of its own, the child fills a small tmpfs to its last

@@ -91,6 +91,8 @@ TEST(Configuration, TheFileThenTheCommandLine) {
        "# a day\ntimeout = 0\n",
        {},
        "C:2: invalid value '0' for 'timeout'"},
+      {"color = yes, as --color alone", "color = yes\n", {}, "color=always"},
+      {"color = no, one of its words", "color = no\n", {}, "color=never"},
       {"a colour word", "color = sometimes\n", {}, "C:1: invalid value 'sometimes' for 'color'"},
       {"an empty value", "log =\n", {}, "C:1: invalid value '' for 'log'"},
       {"percentages over 100, at the line that passes it",
