@@ -65,6 +65,15 @@ TEST(ModuleTrust, AModuleOthersCouldWriteIsNeverOpened) {
     EXPECT_EQ(run.err, "quote-door: " + std::string(Refused) + module + ": " + c.why + "\n")
         << c.what;
   }
+  // The configuration file's module is checked as the command line's is.
+  std::string module = place(dir.path() / "g", 0755, PLANTED_PLUGIN_PATH, 0666);
+  std::string config = dir.write("q.conf", "plugin = " + module + "\n");
+  Finished configured = testing_support::run_program(
+      {.args = {Door, "--no-wait", "--config", config}, .input_from_dev_null = true});
+  EXPECT_EQ(configured.exit_code, 1);
+  EXPECT_EQ(configured.err,
+            "quote-door: " + std::string(Refused) + module + ": it is writable by others\n");
+
   Finished device = run_with("/dev/null");
   EXPECT_EQ(device.exit_code, 1);
   EXPECT_NE(device.err.find(Refused + std::string("/dev/null: it is not a regular file")),
