@@ -129,6 +129,17 @@ TEST(Fortune, OnlyRegularTextFiles) {
   }
 }
 
+TEST(Fortune, WriteErrorExitsOne) {
+  TempDir dir;
+  std::string fortunes;
+  for (int i = 0; i < 20000; ++i) fortunes += "entry " + std::to_string(i) + "\n%\n";
+  dir.write("f", fortunes);
+  Finished run = sysop_support::door_to_full_disk(dir, "--from-fortune f");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("--from-fortune: cannot write to standard output"), std::string::npos)
+      << run.err;
+}
+
 // strfile's index, f.dat, sits one tab away from the fortune file f.
 TEST(Fortune, StrfilesIndexPointsToTheTextFile) {
   TempDir dir;
