@@ -91,8 +91,12 @@ bool load_settings(const std::vector<std::string> &args, const std::string &defa
     if (!read_config_file(path, entries, error) || !apply_config(entries, path, settings, error))
       return false;
     settings.configuration = path;
+    for (const ConfigEntry &entry : entries)
+      if (entry.key == "home")
+        settings.home_named = path + ":" + std::to_string(entry.line) + ": home";
   }
   if (!given.files.empty()) settings.files.clear();
+  if (!given.home.empty()) settings.home_named = given.home_named;
   if (!parse_command_line(args, settings, error)) return false;
   options = std::move(settings);
   return true;

@@ -97,10 +97,12 @@ std::string home_folder(const door::Options &options, const std::string &home, i
   std::string opened = door::open_folder(home, error);
   if (!opened.empty()) return opened;
   bool bad_value = !options.home.empty() && (error == ENOENT || error == ENOTDIR);
-  std::string message =
-      options.home.empty() ? "cannot open the quotes' folder " + home : "--home " + home;
-  status = fail(message + ": " + std::strerror(error) + (bad_value ? " (see --help)" : ""),
-                bad_value ? 2 : 1);
+  bool on_command_line = options.home_named == "--home";
+  std::string message = options.home.empty() ? "cannot open the quotes' folder " + home
+                                             : options.home_named + " " + home;
+  status = fail(
+      message + ": " + std::strerror(error) + (bad_value && on_command_line ? " (see --help)" : ""),
+      bad_value ? 2 : 1);
   return "";
 }
 

@@ -45,6 +45,9 @@ struct Options {
   std::string config;
   bool no_config = false;
   std::string configuration;  // which configuration file was read, in words
+  // Where home was named, for the error when it is no folder: "--home", or
+  // "FILE:LINE: home" of the configuration file.
+  std::string home_named = "--home";
 
   bool operator==(const Options &) const = default;
 };

@@ -49,8 +49,8 @@ TEST_F(ConfigurationRunTest, VersionAndCheckNameTheFileRead) {
   Finished version = door_in(dir, {"--config", config, "--version"});
   EXPECT_EQ(version.exit_code, 0);
   // The sandbox's line follows.
-  EXPECT_TRUE(version.out.starts_with("quote-door " QUOTE_DOOR_VERSION "\nconfiguration: " +
-                                      config + "\nsandbox: "))
+  EXPECT_TRUE(version.out.starts_with(
+      "quote-door " QUOTE_DOOR_VERSION "\nconfiguration: " + config + "\nsandbox: "))
       << version.out;
   Finished check = door_in(dir, {"--config", config, "--check"});
   EXPECT_EQ(check.exit_code, 0) << check.err;
@@ -89,6 +89,8 @@ TEST_F(ConfigurationRunTest, ABadFileStopsTheRunBeforeTheCaller) {
       {dir.write("typo.conf", "hmoe = /srv\n"),
        ":1: unknown key 'hmoe'; the closest key is 'home'"},
       {(dir.path() / "absent.conf").string(), ": not found"},
+      {dir.write("home.conf", "# the quotes\nhome = /nonexistent/quotes\n"),
+       ":2: home /nonexistent/quotes: No such file or directory"},
   };
   for (const Row &row : rows) {
     testing_support::SocketSession caller(
