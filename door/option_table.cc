@@ -142,7 +142,7 @@ constexpr OptionRow Rows[] = {
     {.name = "version",
      .effect = Effect::Version,
      .group = Group::About,
-     .help = "show the version and exit"},
+     .help = "show the version, the configuration file read and the sandbox, and exit"},
 };
 
 }  // namespace

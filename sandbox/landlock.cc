@@ -55,8 +55,7 @@ long landlock_abi() {
 
 namespace sandbox {
 
-std::string restrict_file_system(const std::vector<int> &readable,
-                                 const std::vector<int> &loadable) {
+std::string restrict_file_system(const Places &places) {
 #ifdef SYS_landlock_create_ruleset
   long abi = landlock_abi();
   if (abi < 1) return std::string("unavailable: ") + std::strerror(errno);
@@ -72,8 +71,9 @@ std::string restrict_file_system(const std::vector<int> &readable,
     PathBeneathAttr rule = {S_ISDIR(info.st_mode) ? rights | FsReadDir : rights, fd};
     syscall(SYS_landlock_add_rule, ruleset, RulePathBeneath, &rule, 0);
   };
-  for (int fd : readable) allow(fd, FsReadFile);
-  for (int fd : loadable) allow(fd, FsReadFile | FsExecute);
+  for (int fd : places.readable) allow(fd, FsReadFile);
+  for (int fd : places.loadable) allow(fd, FsReadFile | FsExecute);
+  for (int fd : places.listable) allow(fd, 0);
 #ifdef QUOTE_SANITIZE
   if (int proc = open("/proc", O_PATH | O_CLOEXEC); proc >= 0) {
     allow(proc, FsReadFile);
@@ -86,8 +86,7 @@ std::string restrict_file_system(const std::vector<int> &readable,
   if (restricted != 0) return std::string("refused: ") + std::strerror(error);
   return "on (ABI " + std::to_string(abi) + ")";
 #else
-  (void)readable;
-  (void)loadable;
+  (void)places;
   return "not in this build: its kernel headers lack Landlock";
 #endif
 }

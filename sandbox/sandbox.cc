@@ -33,7 +33,7 @@ Layers confine(const Places &places) {
     layers.landlock = "off: the system call filter was refused, as under qemu-user";
     return layers;
   }
-  layers.landlock = restrict_file_system(places.readable, places.loadable);
+  layers.landlock = restrict_file_system(places);
   return layers;
 }
 

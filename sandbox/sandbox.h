@@ -22,6 +22,7 @@ struct Layers {
 struct Places {
   std::vector<int> readable;  // files and folders, read and listed beneath
   std::vector<int> loadable;  // modules, read and mapped as code (--list loads its own again)
+  std::vector<int> listable;  // folders listed beneath, their files not read
 };
 
 // Confines the process for the rest of its life: from here on it may read

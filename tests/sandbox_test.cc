@@ -78,4 +78,35 @@ TEST_F(SandboxTest, WithoutTheSandboxTheSameModuleDoesEach) {
   EXPECT_TRUE(std::filesystem::exists(made));
 }
 
+// What a confined run may read is worked out from its options: each way of
+// naming a quote file still reaches it.
+TEST_F(SandboxTest, EveryWayOfNamingAQuoteFileStillReadsIt) {
+  std::filesystem::create_directories(dir.path() / "work" / "sub");
+  std::filesystem::create_directories(dir.path() / "elsewhere");
+  dir.write("work/sub/q.txt", "Found by case. -- A walk\n");
+  dir.write("elsewhere/real.txt", "Read through a link. -- A target\n");
+  std::filesystem::create_symlink(dir.path() / "elsewhere" / "real.txt",
+                                  dir.path() / "work" / "link.txt");
+  std::filesystem::create_symlink(dir.path() / "elsewhere" / "real.txt", home / "Quotes.Dat");
+  std::filesystem::remove(home / "QUOTES.DAT");
+  struct Case {
+    std::vector<std::string> args;
+    std::string shown;
+  } cases[] = {
+      {{"L", "SUB\\Q.TXT"}, "Found by case. -- A walk"},
+      {{"L", "sub/q.txt"}, "Found by case. -- A walk"},
+      {{"L", "link.txt"}, "Read through a link. -- A target"},
+      {{"--file", "link.txt"}, "Read through a link. -- A target"},
+      {{"--home", home.string()}, "Read through a link. -- A target"},
+  };
+  for (const Case &c : cases) {
+    std::vector<std::string> args = {Door, "--no-wait", "--color=never"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Finished run = testing_support::run_program(
+        {.args = args, .input_from_dev_null = true, .cwd = (dir.path() / "work").string()});
+    EXPECT_EQ(run.out, "  " + c.shown + "\n" + recording::Prompt) << c.args.back() << run.err;
+    EXPECT_EQ(run.err, "") << c.args.back();
+  }
+}
+
 }  // namespace
