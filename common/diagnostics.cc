@@ -16,7 +16,6 @@ namespace door {
 namespace {
 
 std::string Name = "quote-door";
-bool Silenced = false;  // standard error is the caller's and cannot be moved off it
 
 }  // namespace
 
@@ -29,7 +28,7 @@ void set_program_name(const char *argv0) {
 const std::string &program_name() { return Name; }
 
 void diagnose(const std::string &message) {
-  if (Silenced) return;
+  if (runtime::messages_silenced()) return;
   std::string line = runtime::printable(Name) + ": " + runtime::printable(message) + "\n";
   std::fputs(line.c_str(), stderr);
 }
@@ -41,7 +40,7 @@ void keep_diagnostics_off(int caller_fd) {
   // Descriptor 2 itself is the caller's line: it stays so.
   int null = caller_fd == STDERR_FILENO ? -1 : open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null < 0) {
-    Silenced = true;
+    runtime::silence_messages();
     return;
   }
   if (null != STDERR_FILENO) {

@@ -17,10 +17,13 @@ namespace runtime {
 
 namespace {
 
+bool Silenced = false;
+
 // A module that calls a slot this host leaves empty would jump to address 0.
 [[noreturn]] void missing_service(int number) {
-  std::fprintf(stderr, "%s: the module called service %d, which this host does not offer\n",
-               printable(system::program_name()).c_str(), number);
+  if (!Silenced)
+    std::fprintf(stderr, "%s: the module called service %d, which this host does not offer\n",
+                 printable(system::program_name()).c_str(), number);
   _exit(1);
 }
 
@@ -55,6 +58,10 @@ void install_runtime_services(host_service *table) {
   install<HOST_STRING_LENGTH>(table, string_length);
   install<HOST_CURRENT_TIME>(table, current_time);
 }
+
+void silence_messages() { Silenced = true; }
+
+bool messages_silenced() { return Silenced; }
 
 std::string printable(std::string_view text) {
   std::string shown;

@@ -64,6 +64,11 @@ size_t string_length(void *host, const char *text);
 // terminal raw.
 std::string printable(std::string_view text);
 
+// Turns off every message of the program on standard error, the runtime's own
+// included: a door does so when standard error is the caller's line.
+void silence_messages();
+bool messages_silenced();
+
 // The host's own data behind the pointer that a service receives.
 template <typename Host>
 Host &host_of(void *host) {

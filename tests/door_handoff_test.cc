@@ -243,4 +243,15 @@ TEST_F(HandOffTest, MessagesNeverReachTheCallersLine) {
   }
 }
 
+// The runtime's own message, for a module that calls a service this host
+// does not offer, is silenced with the rest.
+TEST_F(HandOffTest, AMisbehavingModuleSaysNothingOnTheCallersLine) {
+  Launch run{.args = {QUOTE_DOOR_PATH, "--plugin", CALLS_EMPTY_SLOT_PLUGIN_PATH, "-D",
+                      dir.write("door32.sys", door32_telnet(2))}};
+  SocketSession caller(run, 2, "", true);
+  Finished end = caller.finish(10s);
+  EXPECT_EQ(end.exit_code, 1);
+  EXPECT_EQ(end.out, "") << "the module's failure reached the caller";
+}
+
 }  // namespace
