@@ -48,6 +48,12 @@ constexpr bool Sanitized = true;
 constexpr bool Sanitized = false;
 #endif
 
+// A test of argument number arg, as libseccomp's SCMP_A0 to SCMP_A5 make one,
+// without their compound literals, which are C's and not C++'s.
+constexpr scmp_arg_cmp argument(unsigned arg, scmp_compare op, scmp_datum_t a, scmp_datum_t b = 0) {
+  return {arg, op, a, b};
+}
+
 bool build(scmp_filter_ctx filter, bool loads_modules) {
   for (const char *name : Allowed) {
     int number = seccomp_syscall_resolve_name(name);
@@ -57,19 +63,20 @@ bool build(scmp_filter_ctx filter, bool loads_modules) {
   }
   for (unsigned long request : TerminalRequests)
     if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(ioctl), 1,
-                         SCMP_A1(SCMP_CMP_MASKED_EQ, 0xFFFFFFFFu, request)) != 0)
+                         argument(1, SCMP_CMP_MASKED_EQ, 0xFFFFFFFFu, request)) != 0)
       return false;
   // Signals to itself alone: raise, and the stop of Ctrl-Z.
   auto self = static_cast<scmp_datum_t>(getpid());
-  if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1, SCMP_A0(SCMP_CMP_EQ, self)) ||
-      seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(kill), 1, SCMP_A0(SCMP_CMP_EQ, self)))
+  if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1,
+                       argument(0, SCMP_CMP_EQ, self)) ||
+      seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(kill), 1, argument(0, SCMP_CMP_EQ, self)))
     return false;
   for (const char *name : {"mmap", "mmap2", "mprotect"}) {
     int call = seccomp_syscall_resolve_name(name);
     if (call == __NR_SCMP_ERROR) continue;
     int added = loads_modules ? seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0)
                               : seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 1,
-                                                 SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
+                                                 argument(2, SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
     if (added != 0) return false;
   }
   return true;

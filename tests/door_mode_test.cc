@@ -95,7 +95,8 @@ TEST_F(DoorModeTest, AHangUpEndsTheRunQuietly) {
   EXPECT_FALSE(end.timed_out);
   EXPECT_EQ(end.exit_code, 0);
   EXPECT_EQ(end.err, "");
-  EXPECT_LT(std::chrono::steady_clock::now() - hung_up, 5s) << "a hang-up ends the run at once";
+  EXPECT_LT(std::chrono::steady_clock::now() - hung_up, testing_support::scaled(5s))
+      << "a hang-up ends the run at once";
 }
 
 TEST_F(DoorModeTest, SigHupEndsTheRunQuietly) {
@@ -129,7 +130,7 @@ TEST_F(DoorModeTest, AnIdleCallerIsLetGo) {
     EXPECT_EQ(end.exit_code, 0);
     EXPECT_TRUE(end.out.ends_with("]\r\n\x1b[0m")) << end.out;
     EXPECT_GE(took, std::chrono::seconds(c.seconds) - 100ms);
-    EXPECT_LT(took, std::chrono::seconds(c.seconds) + 4s);
+    EXPECT_LT(took, std::chrono::seconds(c.seconds) + testing_support::scaled(4s));
   }
 }
 
@@ -263,7 +264,7 @@ TEST_F(DoorModeTest, ACallerWhoDoesNotReadIsLetGo) {
   Finished end = caller.finish(15s);
   EXPECT_FALSE(end.timed_out);
   EXPECT_EQ(end.exit_code, 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 8s);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, testing_support::scaled(8s));
 }
 
 }  // namespace

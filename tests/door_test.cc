@@ -255,10 +255,12 @@ TEST(DoorCommandLine, AHomeThatCannotBeOpenedSaysWhy) {
   }
   // The home is kept by its path, not by a descriptor held open, so one
   // descriptor past the standard streams, for the module, is enough; the
-  // sanitizers' checks need more of their own.
+  // sanitizers' checks and the emulator need more of their own.
 #ifdef QUOTE_SANITIZE
   GTEST_SKIP() << "the sanitizers need descriptors of their own";
 #endif
+  if (testing_support::under_emulator())
+    GTEST_SKIP() << "the emulator needs descriptors of its own to start the program";
   Finished run = testing_support::run_program(
       {.args = {"/bin/sh", "-c", "ulimit -n 4 && exec \"$0\" --no-wait", Door},
        .input_from_dev_null = true});

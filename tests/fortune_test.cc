@@ -193,10 +193,12 @@ TEST(Fortune, OutputsJoinSafely) {
 TEST(Fortune, StreamsWithBoundedMemory) {
   if (sysop_support::UnderAddressSanitizer)
     GTEST_SKIP() << "address-space limits cannot work under AddressSanitizer";
+  if (testing_support::under_emulator())
+    GTEST_SKIP() << "qemu-user does not apply an address-space limit, which would bound itself too";
   constexpr rlim_t Limit = 16 << 20;
   TempDir dir;
   std::string entry = words_line(70) + "\n" + words_line(70) + "\n\t-- Someone\n%\n";
-  size_t entries = 2 * Limit / entry.size() + 1;
+  auto entries = static_cast<size_t>(2 * Limit / entry.size() + 1);
   {
     std::ofstream big(dir.path() / "big", std::ios::binary);
     for (size_t i = 0; i < entries; ++i) big << entry;

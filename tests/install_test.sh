@@ -2,9 +2,11 @@
 # SPDX-License-Identifier: MIT
 # Installs the build into a temporary prefix and runs the installed copy from
 # another folder: it must find its module, its quotes and its configuration
-# file on its own.
+# file on its own. The arguments after the build folder are the emulator it
+# runs under, if any.
 set -eu
 build=$1
+shift
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -24,7 +26,7 @@ for file in README door32.sys inetd.conf quote-door.socket quote-door@.service; 
 done
 [ -n "$(find "$prefix" -path '*/quote-door/quote-plugin.so')" ] || { echo "no module installed"; exit 1; }
 
-out=$(cd / && "$prefix/bin/quote-door" --color=never </dev/null)
+out=$(cd / && "$@" "$prefix/bin/quote-door" --color=never </dev/null)
 case "$out" in
   "  "*"[ PRESS ANY KEY ]") ;;
   *) echo "the installed copy showed: $out"; exit 1 ;;
@@ -34,18 +36,18 @@ esac
 # nothing until the sysop's home is written into it.
 conf=$prefix/etc/quote-door/quote-door.conf
 [ -f "$conf" ] || { echo "not installed: etc/quote-door/quote-door.conf"; exit 1; }
-version=$(cd / && "$prefix/bin/quote-door" --version)
+version=$(cd / && "$@" "$prefix/bin/quote-door" --version)
 [ "$(echo "$version" | sed -n 2p)" = "configuration: $conf" ] ||
   { echo "the installed copy does not name $conf: $version"; exit 1; }
 mkdir "$prefix/quotes"
 echo "The sysop's own. -- Sysop" >"$prefix/quotes/QUOTES.DAT"
 echo "home = $prefix/quotes" >>"$conf"
-out=$(cd / && "$prefix/bin/quote-door" --color=never </dev/null)
+out=$(cd / && "$@" "$prefix/bin/quote-door" --color=never </dev/null)
 [ "$out" = "  The sysop's own. -- Sysop
 
                                [ PRESS ANY KEY ]" ] ||
   { echo "with home in $conf, the installed copy showed: $out"; exit 1; }
-out=$(cd / && "$prefix/bin/quote-door" --no-config --color=never </dev/null)
+out=$(cd / && "$@" "$prefix/bin/quote-door" --no-config --color=never </dev/null)
 case "$out" in
   *"The sysop's own"*) echo "--no-config read $conf"; exit 1 ;;
 esac

@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/test_support.h"
+
 namespace testing_support {
 
 namespace {
@@ -55,6 +57,15 @@ bool hide_proc() {
   argv.push_back(nullptr);
   execv(argv[0], argv.data());
   _exit(127);
+}
+
+// qemu-user reports a signal that ends its program, as the program's own
+// standard error would not: that line is the emulator's, not the program's.
+std::string without_emulator_line(std::string text) {
+  if (!under_emulator()) return text;
+  size_t line = text.rfind("qemu: uncaught target signal ");
+  if (line != std::string::npos && text.find('\n', line) + 1 == text.size()) text.erase(line);
+  return text;
 }
 
 void record_status(int status, Finished &finished) {
@@ -139,7 +150,7 @@ Finished run_program(const Launch &launch) {
   close(err[1]);
   signal(SIGPIPE, SIG_IGN);
 
-  Clock::time_point deadline = Clock::now() + launch.limit;
+  Clock::time_point deadline = Clock::now() + scaled(launch.limit);
   size_t written = 0;
   int to_child = in[1];
   if (launch.input.empty()) {
@@ -172,6 +183,7 @@ Finished run_program(const Launch &launch) {
   for (const pollfd &fd : fds)
     if (fd.fd >= 0) close(fd.fd);
   reap(child, deadline, finished);
+  finished.err = without_emulator_line(std::move(finished.err));
   return finished;
 }
 
@@ -195,7 +207,8 @@ pid_t start_program(const Launch &launch, const std::string &out_file,
 
 Finished wait_program(pid_t child, Clock::time_point deadline) {
   Finished finished;
-  reap(child, deadline, finished);
+  Clock::time_point now = Clock::now();
+  reap(child, deadline > now ? now + scaled(deadline - now) : deadline, finished);
   return finished;
 }
 
@@ -220,7 +233,7 @@ void Peer::read_available(std::chrono::milliseconds wait) {
 }
 
 bool Peer::wait_for(const std::string &text, std::chrono::milliseconds limit, size_t from) {
-  Clock::time_point deadline = Clock::now() + limit;
+  Clock::time_point deadline = Clock::now() + scaled(limit);
   while (screen_.find(text, from) == std::string::npos) {
     if (child_ < 0 || Clock::now() > deadline) return false;
     read_available(std::chrono::milliseconds(20));
@@ -229,7 +242,7 @@ bool Peer::wait_for(const std::string &text, std::chrono::milliseconds limit, si
 }
 
 void Peer::read_for(std::chrono::milliseconds limit) {
-  Clock::time_point deadline = Clock::now() + limit;
+  Clock::time_point deadline = Clock::now() + scaled(limit);
   while (Clock::now() < deadline) read_available(std::chrono::milliseconds(20));
 }
 
@@ -250,10 +263,10 @@ void Peer::send_signal(int signal) {
 
 Finished Peer::finish_peer(std::chrono::milliseconds limit) {
   Finished finished;
-  reap(child_, Clock::now() + limit, finished);
+  reap(child_, Clock::now() + scaled(limit), finished);
   child_ = -1;
   read_available(std::chrono::milliseconds(0));
-  finished.out = screen_;
+  finished.out = without_emulator_line(screen_);
   return finished;
 }
 
@@ -381,7 +394,7 @@ static std::string drain(int fd) {
 Finished SocketSession::finish(std::chrono::milliseconds limit, std::string *stdout_text) {
   Finished finished = finish_peer(limit);
   // The program has ended, so its pipes hold all they will.
-  finished.err = drain(err_);
+  finished.err = without_emulator_line(drain(err_));
   std::string out = drain(out_);
   if (stdout_text) *stdout_text = out;
   return finished;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Running a program as a test drives it: with its standard input from a
-// string, or on a pseudo-terminal, and always within a time bound.
+// string, or on a pseudo-terminal, and always within a time bound. Every
+// limit and wait below is scaled by time_factor() (tests/test_support.h).
 #ifndef TESTS_PROGRAM_H
 #define TESTS_PROGRAM_H
 

@@ -11,6 +11,14 @@
 
 namespace testing_support {
 
+#ifdef QUOTE_TEST_EMULATOR
+bool under_emulator() { return true; }
+#else
+bool under_emulator() { return false; }
+#endif
+
+int time_factor() { return under_emulator() ? 5 : 1; }
+
 TempDir::TempDir() : path_(make_temp_dir()) {
   if (path_.empty()) ADD_FAILURE() << "cannot make a temporary folder";
 }

@@ -4,6 +4,7 @@
 #ifndef TESTS_TEST_SUPPORT_H
 #define TESTS_TEST_SUPPORT_H
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,19 @@
 namespace testing_support {
 
 using recording::Event;
+
+// Whether the tests, and the programs they start, run under an emulator (a
+// cross build's CMAKE_CROSSCOMPILING_EMULATOR: qemu-user, or wine). qemu-user
+// refuses a program's seccomp filter, prints a line of its own on the
+// terminal for a signal that ends the program, and runs everything slower.
+bool under_emulator();
+// How many times longer a test waits for a program under an emulator.
+int time_factor();
+// A wait for a program, scaled by the time factor.
+template <typename Rep, typename Period>
+std::chrono::milliseconds scaled(std::chrono::duration<Rep, Period> wait) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(wait) * time_factor();
+}
 
 // A folder that lives as long as the test.
 class TempDir {
