@@ -97,8 +97,8 @@ std::vector<std::string> readable_places(const Options &options, const std::stri
 
 void confine(const Options &options, const std::string &home, const std::string &module) {
   if (options.no_sandbox) return;
-  // The local time of the log's lines reads /etc/localtime once.
-  tzset();
+  // The local time of the log's lines reads /etc/localtime, once and now.
+  if (!options.log.empty()) tzset();
   sandbox::Places places;
   for (const std::string &place : readable_places(options, home))
     if (int fd = open_long(place, O_PATH | O_CLOEXEC); fd >= 0) places.readable.push_back(fd);

@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: MIT
-// The system call layer of the sandbox, a seccomp filter built by libseccomp.
+// The system call layer of the sandbox, a seccomp filter that libseccomp
+// built at build time (make_syscall_filter.cc).
 #ifndef SANDBOX_SYSCALL_FILTER_H
 #define SANDBOX_SYSCALL_FILTER_H
 
+#include <cstdint>
 #include <string>
 
 namespace sandbox {
+
+// Stands for the run's own pid in the built filters, the one value known
+// only at run time: above any pid the kernel gives (at most 2^22).
+constexpr uint32_t PidPlaceholder = 0x7E57F11D;
 
 // Allows only the calls of a run; any other fails with EPERM. Memory is
 // mapped executable only when modules are still to be loaded. "on", or why

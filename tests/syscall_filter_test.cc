@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+// The system call filter, in a child of its own: the run may signal itself,
+// which takes the pid patched into the built filter, and no other process;
+// it maps memory as code only while modules are still to be loaded.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "sandbox/syscall_filter.h"
+
+namespace {
+
+constexpr int Skipped = 77;
+
+// 0 when each call went as the filter means, else the number of the first
+// that did not: 1 the signal to itself, 2 tgkill to itself, 3 the signal to
+// its parent, 4 executable memory.
+int try_calls_under_filter(bool loads_modules, pid_t parent) {
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return Skipped;
+  bool refused = false;
+  if (sandbox::restrict_system_calls(loads_modules, refused) != "on") return Skipped;
+  if (kill(getpid(), 0) != 0) return 1;
+  if (syscall(SYS_tgkill, getpid(), gettid(), 0) != 0) return 2;
+  if (kill(parent, 0) == 0 || errno != EPERM) return 3;
+  void *code = mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if ((code != MAP_FAILED) != loads_modules || (!loads_modules && errno != EPERM)) return 4;
+  return 0;
+}
+
+TEST(SyscallFilterTest, SignalsOnlyItselfAndMapsCodeOnlyWhenLoading) {
+  for (bool loads_modules : {false, true}) {
+    pid_t parent = getpid();
+    pid_t child = fork();
+    ASSERT_GE(child, 0) << "fork failed";
+    if (child == 0) _exit(try_calls_under_filter(loads_modules, parent));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == Skipped) GTEST_SKIP() << "this build or kernel gives no filter";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "loads_modules " << loads_modules;
+  }
+}
+
+}  // namespace
