@@ -88,7 +88,9 @@ TEST_F(DoorTelnetTest, EnterIsOneKeyAndItsTailIsNone) {
     ASSERT_TRUE(caller.wait_for("KEY\x1b[0;37m ]", 10s)) << caller.screen();
     caller.read_for(600ms);  // past the guard on an Enter pressed before the prompt
     caller.type(c.typed);
-    caller.read_for(300ms);
+    // A lone CR ends the wait once no tail has come for 200 ms.
+    auto until = std::chrono::steady_clock::now() + 1s;
+    while (caller.running() && std::chrono::steady_clock::now() < until) caller.read_for(50ms);
     EXPECT_EQ(caller.running(), !c.ends) << testing::PrintToString(c.typed);
     if (!c.ends) caller.type("k");
     EXPECT_EQ(caller.finish(10s).exit_code, 0);

@@ -186,14 +186,16 @@ bool names(const std::string &text, const std::string &name) {
   return false;
 }
 
-// The line after each .TP: the tag of an entry.
+// The line after each .TP of the OPTIONS section: the tag of an entry.
 std::vector<std::string> manual_entries() {
   std::ifstream page(QUOTE_DOOR_MANUAL);
   EXPECT_TRUE(page.good()) << QUOTE_DOOR_MANUAL;
   std::vector<std::string> tags;
   std::string line;
+  bool in_options = false;
   for (bool tag_next = false; std::getline(page, line);) {
-    if (tag_next) tags.push_back(line);
+    if (line.starts_with(".SH ")) in_options = line == ".SH OPTIONS";
+    if (tag_next && in_options) tags.push_back(line);
     tag_next = line == ".TP";
   }
   return tags;
@@ -218,7 +220,7 @@ TEST(OptionTable, HelpAndTheManualListEveryOption) {
       EXPECT_TRUE(names(help, name)) << name << " is not in --help";
       bool entry = std::any_of(tags.begin(), tags.end(),
                                [&](const std::string &tag) { return names(tag, in_roff(name)); });
-      EXPECT_TRUE(entry) << name << " has no .TP entry in the manual";
+      EXPECT_TRUE(entry) << name << " has no .TP entry in the manual's OPTIONS";
     }
   }
 }
