@@ -13,3 +13,7 @@ set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${quote_cross_triplet}/pkgconfig:/usr/share/
 # qemu finds it as the target would, with no -L.
 find_program(quote_cross_emulator ${quote_cross_qemu} REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${quote_cross_emulator})
+# GNUInstallDirs gives the multiarch library folder to a native build alone.
+if(CMAKE_INSTALL_PREFIX MATCHES "^/usr/?$")
+  set(CMAKE_INSTALL_LIBDIR lib/${quote_cross_triplet} CACHE PATH "Object code libraries (LIBDIR)")
+endif()

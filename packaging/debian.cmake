@@ -24,9 +24,6 @@ install(FILES ${packaged}/changelog.gz ${PROJECT_SOURCE_DIR}/README.md DESTINATI
         COMPONENT package EXCLUDE_FROM_ALL)
 install(FILES ${packaged}/quote-door.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         COMPONENT package EXCLUDE_FROM_ALL)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides DESTINATION
-        ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME quote-door COMPONENT package
-        EXCLUDE_FROM_ALL)
 
 
 # The configuration file is the sysop's: dpkg keeps their changes across
@@ -44,6 +41,14 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QUOTE_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The target's architecture as Debian names it (arm64 for aarch64-linux-gnu),
+# for a cross build too, and its libraries for the dependencies.
+execute_process(COMMAND dpkg-architecture -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+                OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+                ERROR_QUIET)
+if(CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/target_architecture.cmake)
+endif()
 # quote-door loads libtelnet by its soname, where dpkg-shlibdeps cannot see
 # it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libtelnet2 (>= 0.21)")

@@ -7,6 +7,13 @@
 #ifdef __x86_64__
 #include <immintrin.h>
 #endif
+#if LINE_READER_NEON
+#include <arm_neon.h>
+#endif
+#if LINE_READER_NEON && defined(__arm__)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+#endif
 
 #include <bit>
 #include <cstdint>
@@ -175,6 +182,48 @@ struct Avx512Vectors {
 };
 #endif
 
+#if LINE_READER_NEON
+// On AArch64 NEON is part of the base architecture; 32-bit ARM processors may
+// lack it, so there its functions alone are built for it.
+#ifdef __aarch64__
+#define NEON_TARGET
+#else
+#define NEON_TARGET gnu::target("fpu=neon")
+#endif
+struct NeonVectors {
+  // NEON has no byte mask of a comparison: each line feed's byte keeps the
+  // bit of its place among eight, and pairwise sums gather the bits of each
+  // eight bytes into one byte, in order.
+  [[NEON_TARGET]] static size_t list_block(uint16_t *list, size_t count, size_t at,
+                                           const char *block, uint64_t valid) {
+    const uint8x16_t feed = vdupq_n_u8('\n');
+    const uint8x16_t place = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    const auto *bytes = reinterpret_cast<const uint8_t *>(block);
+    uint8x16_t bits[4];
+#pragma GCC unroll 4
+    for (size_t i = 0; i < 4; ++i)
+      bits[i] = vandq_u8(vceqq_u8(vld1q_u8(bytes + 16 * i), feed), place);
+#ifdef __aarch64__
+    uint8x16_t sums = vpaddq_u8(vpaddq_u8(bits[0], bits[1]), vpaddq_u8(bits[2], bits[3]));
+    uint8x8_t eights = vget_low_u8(vpaddq_u8(sums, sums));
+#else
+    uint8x8_t sums[4];
+#pragma GCC unroll 4
+    for (size_t i = 0; i < 4; ++i) sums[i] = vpadd_u8(vget_low_u8(bits[i]), vget_high_u8(bits[i]));
+    uint8x8_t eights = vpadd_u8(vpadd_u8(sums[0], sums[1]), vpadd_u8(sums[2], sums[3]));
+#endif
+    uint64_t feeds = vget_lane_u64(vreinterpret_u64_u8(eights), 0);
+    return list_positions(list, count, at, feeds & valid);
+  }
+  [[NEON_TARGET]] static void copy_short(char *to, const char *from) {
+#pragma GCC unroll 8
+    for (size_t i = 0; i < ShortLine; i += 16)
+      vst1q_u8(reinterpret_cast<uint8_t *>(to + i),
+               vld1q_u8(reinterpret_cast<const uint8_t *>(from + i)));
+  }
+};
+#endif
+
 // Lists the line feeds of the next ListedAtOnce bytes of the buffer, or of
 // what is left of it, in place of those listed before, which are all behind.
 template <typename Vectors>
@@ -286,6 +335,12 @@ char *read_line_sse2(void *host, char *buffer, int size, host_file *file) {
   return read_line_with<Avx512Vectors>(host, buffer, size, file, list_feeds_avx512);
 }
 #endif
+#if LINE_READER_NEON
+[[NEON_TARGET]] void list_feeds_neon(host_file &file) { list_feeds_with<NeonVectors>(file); }
+[[NEON_TARGET]] char *read_line_neon(void *host, char *buffer, int size, host_file *file) {
+  return read_line_with<NeonVectors>(host, buffer, size, file, list_feeds_neon);
+}
+#endif
 
 }  // namespace
 
@@ -299,6 +354,8 @@ const char *name_of(LineVectors vectors) {
       return "AVX2";
     case LineVectors::Avx512:
       return "AVX-512";
+    case LineVectors::Neon:
+      return "NEON";
   }
   return "?";
 }
@@ -321,13 +378,21 @@ bool runs_here(LineVectors vectors) {
              __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
              __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
 #endif
+#if LINE_READER_NEON && defined(__aarch64__)
+    case LineVectors::Neon:
+      return true;
+#elif LINE_READER_NEON
+    case LineVectors::Neon:
+      return (getauxval(AT_HWCAP) & HWCAP_NEON) != 0;
+#endif
     default:
       return false;
   }
 }
 
 LineVectors widest_line_vectors() {
-  for (LineVectors vectors : {LineVectors::Avx512, LineVectors::Avx2, LineVectors::Sse2})
+  for (LineVectors vectors :
+       {LineVectors::Avx512, LineVectors::Avx2, LineVectors::Sse2, LineVectors::Neon})
     if (runs_here(vectors)) return vectors;
   return LineVectors::Plain;
 }
@@ -341,6 +406,10 @@ host_read_line_fn read_line_with(LineVectors vectors) {
       return read_line_avx2;
     case LineVectors::Avx512:
       return read_line_avx512;
+#endif
+#if LINE_READER_NEON
+    case LineVectors::Neon:
+      return read_line_neon;
 #endif
     default:
       return read_line_plain;

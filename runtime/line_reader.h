@@ -28,9 +28,23 @@ void rewind_file(void *host, host_file *file);
 
 // The vectors that a read_line finds line feeds and copies lines with. Each
 // gives the same lines; the wider ones take fewer instructions.
-enum class LineVectors { Plain, Sse2, Avx2, Avx512 };
-constexpr LineVectors AllLineVectors[] = {LineVectors::Plain, LineVectors::Sse2, LineVectors::Avx2,
-                                          LineVectors::Avx512};
+enum class LineVectors { Plain, Sse2, Avx2, Avx512, Neon };
+// NEON on little-endian ARM: AArch64, and 32-bit ARM with hardware floating point.
+#if defined(__aarch64__) || (defined(__arm__) && defined(__ARM_PCS_VFP))
+#define LINE_READER_NEON (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
+#else
+#define LINE_READER_NEON 0
+#endif
+// Those built for this kind of processor, whether this one runs them or not.
+constexpr LineVectors AllLineVectors[] = {
+    LineVectors::Plain,
+#ifdef __x86_64__
+    LineVectors::Sse2,  LineVectors::Avx2, LineVectors::Avx512,
+#endif
+#if LINE_READER_NEON
+    LineVectors::Neon,
+#endif
+};
 const char *name_of(LineVectors vectors);
 // Whether this processor, and the system, run the read_line of these vectors.
 bool runs_here(LineVectors vectors);

@@ -140,9 +140,6 @@ struct NoProc : testing::Test {
 };
 
 TEST_F(NoProc, TheProgramFindsItselfFromArgv0OrPathNeverTheWorkingDirectory) {
-  if (testing_support::under_emulator())
-    GTEST_SKIP() << "quote-door starts through the emulator's script, which hands it the "
-                    "script's path for argv[0], not the name bash gave";
   struct Case {
     std::string argv0, path;
   } found[] = {
