@@ -37,10 +37,6 @@ struct Handler {
 };
 Handler Handlers[std::size(EndingSignals) + 1];  // and SIGTSTP
 
-void put_terminal_back() {
-  if (InKeyMode) tcsetattr(TerminalFd, TCSANOW, &Saved);
-}
-
 [[noreturn]] void end_quietly(int) {
   put_terminal_back();
   if (LastStep) LastStep();
@@ -91,6 +87,10 @@ void install(Handler &slot, int signal, void (*handler)(int)) {
 }
 
 }  // namespace
+
+void put_terminal_back() {
+  if (InKeyMode) tcsetattr(TerminalFd, TCSANOW, &Saved);
+}
 
 KeyMode::KeyMode(int fd, bool keys_only, int reset_fd) {
   if (TerminalFd >= 0 || tcgetattr(fd, &Saved) != 0) return;

@@ -28,6 +28,10 @@ class KeyMode {
   bool owner_ = false;  // this one set the terminal, and puts it back
 };
 
+// Puts the terminal of a living KeyMode back as it was, from anywhere, a
+// signal handler included; the program is about to end.
+void put_terminal_back();
+
 // A BBS's caller hanging up (SIGHUP) ends the run at once, quietly, with
 // status 0; unless the parent ignores SIGHUP.
 void end_quietly_on_hangup();

@@ -28,6 +28,7 @@
 #include "door/options.h"
 #include "door/quote_file_watch.h"
 #include "runtime/plugin_loader.h"
+#include "runtime/runtime.h"
 #include "sandbox/sandbox.h"
 #include "sysop_tools/tools.h"
 
@@ -209,6 +210,8 @@ int main(int argc, char **argv) {
   // to the end, so that no key can stop or kill the node.
   std::optional<door::KeyMode> caller_keys;
   if (line.door) caller_keys.emplace(line.in, true, color && isatty(line.out) ? line.out : -1);
+  // A module that the runtime must end mid-call leaves the terminal as it was, too.
+  runtime::before_fatal_exit(door::put_terminal_back);
 
   // The host outlives the module, whose terminate hook may still call it.
   door::Connection connection(line);

@@ -18,12 +18,14 @@ namespace runtime {
 namespace {
 
 bool Silenced = false;
+void (*LastStep)() = nullptr;
 
 // A module that calls a slot this host leaves empty would jump to address 0.
 [[noreturn]] void missing_service(int number) {
   if (!Silenced)
     std::fprintf(stderr, "%s: the module called service %d, which this host does not offer\n",
                  printable(system::program_name()).c_str(), number);
+  if (LastStep) LastStep();
   _exit(1);
 }
 
@@ -62,6 +64,8 @@ void install_runtime_services(host_service *table) {
 void silence_messages() { Silenced = true; }
 
 bool messages_silenced() { return Silenced; }
+
+void before_fatal_exit(void (*last_step)()) { LastStep = last_step; }
 
 std::string printable(std::string_view text) {
   std::string shown;

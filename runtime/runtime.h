@@ -69,6 +69,11 @@ std::string printable(std::string_view text);
 void silence_messages();
 bool messages_silenced();
 
+// What the host does before the runtime ends the program from inside the
+// module's call (a module that calls a service this host does not offer):
+// an async-signal-safe step, such as putting the caller's terminal back.
+void before_fatal_exit(void (*last_step)());
+
 // The host's own data behind the pointer that a service receives.
 template <typename Host>
 Host &host_of(void *host) {

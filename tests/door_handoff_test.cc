@@ -254,4 +254,15 @@ TEST_F(HandOffTest, AMisbehavingModuleSaysNothingOnTheCallersLine) {
   EXPECT_EQ(end.out, "") << "the module's failure reached the caller";
 }
 
+// A module that calls a service this host does not offer ends the run at
+// once; the caller's terminal still comes back as it was.
+TEST_F(HandOffTest, AMisbehavingModuleLeavesTheTerminalAsItWas) {
+  Launch run = launch(On::Pty);
+  run.args[2] = CALLS_EMPTY_SLOT_PLUGIN_PATH;
+  TerminalSession caller(run);
+  Finished end = caller.finish(10s);
+  EXPECT_EQ(end.exit_code, 1);
+  EXPECT_TRUE(testing_support::same_settings(caller.settings(), caller.settings_at_start()));
+}
+
 }  // namespace
