@@ -15,30 +15,41 @@
 
 namespace {
 
+// The access list of the file or folder at path, and a group's SID.
+struct AccessList {
+  AccessList(const std::filesystem::path &path, WELL_KNOWN_SID_TYPE group) {
+    read = GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                 nullptr, &list, nullptr, &descriptor) == ERROR_SUCCESS;
+    DWORD size = sizeof sid;
+    CreateWellKnownSid(group, nullptr, sid, &size);
+  }
+  ~AccessList() { LocalFree(descriptor); }
+  AccessList(const AccessList &) = delete;
+  AccessList &operator=(const AccessList &) = delete;
+
+  bool read = false;
+  PACL list = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  BYTE sid[SECURITY_MAX_SID_SIZE];
+};
+
 // Grants a group these rights on the file or folder at path, beside what
 // its access list holds already.
 bool grant(const std::filesystem::path &path, WELL_KNOWN_SID_TYPE group, DWORD rights) {
-  PACL list = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                            nullptr, &list, nullptr, &descriptor) != ERROR_SUCCESS)
-    return false;
-  BYTE sid[SECURITY_MAX_SID_SIZE];
-  DWORD size = sizeof sid;
-  CreateWellKnownSid(group, nullptr, sid, &size);
+  AccessList acl(path, group);
+  if (!acl.read) return false;
   EXPLICIT_ACCESS_W access = {};
   access.grfAccessPermissions = rights;
   access.grfAccessMode = GRANT_ACCESS;
   access.grfInheritance = NO_INHERITANCE;
   access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
-  access.Trustee.ptstrName = reinterpret_cast<LPWSTR>(sid);
+  access.Trustee.ptstrName = reinterpret_cast<LPWSTR>(acl.sid);
   PACL updated = nullptr;
-  bool granted = SetEntriesInAclW(1, &access, list, &updated) == ERROR_SUCCESS &&
+  bool granted = SetEntriesInAclW(1, &access, acl.list, &updated) == ERROR_SUCCESS &&
                  SetNamedSecurityInfoW(const_cast<wchar_t *>(path.c_str()), SE_FILE_OBJECT,
                                        DACL_SECURITY_INFORMATION, nullptr, nullptr, updated,
                                        nullptr) == ERROR_SUCCESS;
   LocalFree(updated);
-  LocalFree(descriptor);
   return granted;
 }
 
@@ -46,23 +57,15 @@ bool grant(const std::filesystem::path &path, WELL_KNOWN_SID_TYPE group, DWORD r
 // only what the file's POSIX mode bits can say, which names no group but
 // Everyone.
 bool holds_entry_for(const std::filesystem::path &path, WELL_KNOWN_SID_TYPE group) {
-  PACL list = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                            nullptr, &list, nullptr, &descriptor) != ERROR_SUCCESS)
-    return false;
-  BYTE sid[SECURITY_MAX_SID_SIZE];
-  DWORD size = sizeof sid;
-  CreateWellKnownSid(group, nullptr, sid, &size);
-  bool found = false;
-  for (DWORD i = 0; list && i < list->AceCount; ++i) {
+  AccessList acl(path, group);
+  if (!acl.read) return false;
+  for (DWORD i = 0; acl.list && i < acl.list->AceCount; ++i) {
     ACCESS_ALLOWED_ACE *entry = nullptr;
-    if (GetAce(list, i, reinterpret_cast<void **>(&entry)) &&
-        EqualSid(sid, reinterpret_cast<PSID>(&entry->SidStart)))
-      found = true;
+    if (GetAce(acl.list, i, reinterpret_cast<void **>(&entry)) &&
+        EqualSid(acl.sid, reinterpret_cast<PSID>(&entry->SidStart)))
+      return true;
   }
-  LocalFree(descriptor);
-  return found;
+  return false;
 }
 
 struct Case {
