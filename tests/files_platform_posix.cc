@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+// The file tests' calls of a POSIX system.
+#include "tests/files_platform.h"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace testing_support {
+
+LocalTimeZone::LocalTimeZone(const char *zone) {
+  if (const char *tz = std::getenv("TZ")) saved_ = tz;
+  setenv("TZ", zone, 1);
+  tzset();
+}
+
+LocalTimeZone::~LocalTimeZone() {
+  if (saved_)
+    setenv("TZ", saved_->c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
+
+const char *const LineHandleWord = "descriptor";
+
+}  // namespace testing_support
