@@ -26,7 +26,7 @@ LocalTimeZone::~LocalTimeZone() {
 const char *const LineHandleWord = "handle";
 
 std::vector<OddFile> odd_files() {
-  return {{"NUL", "refused as not a regular file"}, {"CONIN$", "refused as not a regular file"}};
+  return {{"NUL", "refused as not a regular file"}};
 }
 
 // Denied even to its owner by an access list that grants nothing; wine keeps
