@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -23,6 +24,18 @@ class LocalTimeZone {
 
 // What quote-door's messages call the number on DOOR32.SYS's line 2.
 extern const char *const LineHandleWord;
+
+// Files of the system's own that quote-door must refuse or fail to read,
+// each with the reason it gives: a device, a regular file whose reading fails.
+struct OddFile {
+  std::string path;
+  std::string reason;
+};
+std::vector<OddFile> odd_files();
+
+// Makes the file at path one that this user cannot read; false where the
+// system will not (root reads any file whatever its mode).
+bool make_unreadable(const std::string &path);
 
 }  // namespace testing_support
 

@@ -2,6 +2,9 @@
 // The file tests' calls of a POSIX system.
 #include "tests/files_platform.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
 
@@ -22,5 +25,13 @@ LocalTimeZone::~LocalTimeZone() {
 }
 
 const char *const LineHandleWord = "descriptor";
+
+std::vector<OddFile> odd_files() {
+  return {{"/dev/zero", "refused as not a regular file"}, {"/proc/self/mem", "Input/output error"}};
+}
+
+bool make_unreadable(const std::string &path) {
+  return geteuid() != 0 && chmod(path.c_str(), 0) == 0;
+}
 
 }  // namespace testing_support
