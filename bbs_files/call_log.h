@@ -34,9 +34,9 @@ int open_log(const char *path, int &failure);
 // Appends the line to the log open on fd: a FIFO, a device or a folder is
 // refused, the lock is waited for a bounded time, and a write over the
 // file-size limit fails rather than ending the program. Under an exclusive
-// flock, so that the file holds whole lines whatever other nodes do: a line
-// that could not be written whole is taken back. Only async-signal-safe
-// calls. Gives 0 or the failure.
+// lock of the whole file (flock; LockFileEx on Windows), so that the file
+// holds whole lines whatever other nodes do: a line that could not be written
+// whole is taken back. Only async-signal-safe calls. Gives 0 or the failure.
 int append_log_line(int fd, const char *line, size_t length);
 
 // One line for the user on a failure of open_log or append_log_line.

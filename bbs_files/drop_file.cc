@@ -4,15 +4,14 @@
 // DOOR32.SYS's line, must be right: a guess there serves the wrong caller.
 #include "bbs_files/drop_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstring>
+
+#include "common/platform.h"
+#include "runtime/system.h"
 
 namespace door {
 
@@ -92,7 +91,7 @@ bool parse_door32(const std::vector<std::string> &lines, DropFile &drop, std::st
   }
   auto descriptor = number(handle);
   if (!digits(handle) || !descriptor || *descriptor > INT_MAX) {
-    error = "line 2 of door32.sys is \"" + handle + "\", not a descriptor number";
+    error = "line 2 of door32.sys is \"" + handle + "\", not a " + LineHandleWord + " number";
     return false;
   }
   if (comm != "0") drop.descriptor = static_cast<int>(*descriptor);
@@ -164,25 +163,21 @@ std::optional<DropFormat> place(const std::string &text, std::optional<DropForma
 // The file's text; false with one line naming the file in error.
 bool read_text(const std::string &path, std::string &text, std::string &error) {
   // Not blocking: a FIFO opens at once, to be refused below.
-  int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  struct stat info;
-  if (fd < 0 || fstat(fd, &info) != 0) {
+  FileKind kind = FileKind::Other;
+  int fd = open_for_reading(path, kind);
+  if (fd < 0) {
     error = "cannot read the drop file " + path + ": " + std::strerror(errno);
-    if (fd >= 0) close(fd);
     return false;
   }
   std::string problem;
-  ssize_t got = 0;
+  ptrdiff_t got = 0;
   char buffer[4096];
-  while (S_ISREG(info.st_mode) && text.size() <= MostBytes &&
-         (got = read(fd, buffer, sizeof buffer)) != 0) {
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) break;
+  while (kind == FileKind::Regular && text.size() <= MostBytes &&
+         (got = runtime::system::read_file(fd, buffer, sizeof buffer)) > 0)
     text.append(buffer, static_cast<size_t>(got));
-  }
   int failure = errno;
-  close(fd);
-  if (!S_ISREG(info.st_mode))
+  runtime::system::close_file(fd);
+  if (kind != FileKind::Regular)
     problem = " is not a regular file";
   else if (got < 0)
     problem = ": " + std::string(std::strerror(failure));
@@ -213,7 +208,7 @@ std::optional<DropFormat> format_called(const std::string &word) {
 }
 
 std::optional<DropFormat> format_by_name(const std::string &path, std::string &node) {
-  std::string name = upper(path.substr(path.find_last_of('/') + 1));
+  std::string name = upper(path.substr(path.find_last_of(PathSeparators) + 1));
   for (const Named &named : Formats)
     if (name == named.name) return named.format;
   // DORINFOn.DEF and DORINFO.n: n is the node.

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The line kept ready is handed to the handler through globals that change
-// only while every signal is blocked, so that the handler sees the line and
-// its path whole, and never writes a line that was written already.
+// only under a HandlerGuard, so that the handler sees the line and its path
+// whole, and never writes a line that was written already.
 #include "bbs_files/run_log.h"
 
-#include <signal.h>
-#include <unistd.h>
+#include <csignal>
+
+#include "bbs_files/handler_guard.h"
+#include "runtime/system.h"
 
 namespace door {
 
@@ -15,34 +17,25 @@ int PendingFd = -1;
 const char *PendingLine = nullptr;
 size_t PendingLength = 0;
 volatile sig_atomic_t Pending = 0;
-
-// Blocks every signal while it lives.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t all;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &previous_);
-  }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  SignalsHeld(const SignalsHeld &) = delete;
-  SignalsHeld &operator=(const SignalsHeld &) = delete;
-
- private:
-  sigset_t previous_;
-};
+// The handler has had its turn. On Windows the program's own thread runs on
+// until the handler ends it, and must not write the line again.
+volatile sig_atomic_t Ending = 0;
 
 }  // namespace
 
 RunLog::~RunLog() {
   {
-    SignalsHeld held;
+    HandlerGuard held;
     Pending = 0;
   }
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) runtime::system::close_file(fd_);
 }
 
 void RunLog::start(std::string path, std::string node, std::string user) {
+  {
+    HandlerGuard held;
+    Ending = 0;
+  }
   path_ = std::move(path);
   if (!path_.empty()) fd_ = open_log(path_.c_str(), open_failure_);
   fields_.node = std::move(node);
@@ -66,7 +59,8 @@ void RunLog::opened(const std::string &file) {
 void RunLog::keep_ready() {
   fields_.quote.reset();
   std::string line = log_line(when_, fields_);
-  SignalsHeld held;
+  HandlerGuard held;
+  if (Ending) return;
   ready_ = std::move(line);
   PendingFd = fd_;
   PendingLine = ready_.data();
@@ -79,7 +73,8 @@ bool RunLog::write(std::optional<long long> quote, std::string &error) {
   written_ = true;
   fields_.quote = quote;
   std::string line = log_line(when_, fields_);
-  SignalsHeld held;  // the handler writes nothing while this line goes out, and nothing after
+  HandlerGuard held;  // the handler writes nothing while this line goes out, and nothing after
+  if (Ending) return true;
   Pending = 0;
   int failure = fd_ < 0 ? open_failure_ : append_log_line(fd_, line.data(), line.size());
   if (failure == 0) return true;
@@ -88,6 +83,8 @@ bool RunLog::write(std::optional<long long> quote, std::string &error) {
 }
 
 void RunLog::write_pending() {
+  HandlerGuard held;  // on Windows, till the line that the program writes has gone out
+  Ending = 1;
   if (!Pending) return;
   Pending = 0;
   if (PendingFd >= 0) append_log_line(PendingFd, PendingLine, PendingLength);

@@ -5,8 +5,6 @@
 #ifndef CALLER_LINE_CONNECTION_H
 #define CALLER_LINE_CONNECTION_H
 
-#include <unistd.h>
-
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -14,16 +12,15 @@
 #include <string_view>
 
 #include "caller_line/key_reader.h"
+#include "caller_line/line_system.h"
 #include "caller_line/output.h"
 #include "caller_line/telnet.h"
 
 namespace door {
 
-using Clock = std::chrono::steady_clock;
-
 struct Line {
-  int in = STDIN_FILENO;    // the keys
-  int out = STDOUT_FILENO;  // the output
+  LineHandle in = standard_input();    // the keys
+  LineHandle out = standard_output();  // the output
   // A BBS's caller: the end of input or a broken line is a hang-up, after
   // which nothing more is sent, and keys typed before the prompt do not count.
   bool door = false;
@@ -31,11 +28,6 @@ struct Line {
   std::optional<Telnet::Mode> telnet;  // the line speaks telnet
   std::optional<Clock::time_point> deadline;
 };
-
-// Why the descriptor cannot be a caller's line ("is not open", "is a
-// listening socket", ...), or empty when it can: a connected socket, a
-// terminal, a pipe or another character device.
-std::string why_not_a_line(int fd);
 
 class Connection : public Output {
  public:
@@ -64,15 +56,10 @@ class Connection : public Output {
   int write_error() const { return write_error_; }
 
  private:
-  // Milliseconds to the deadline for poll: -1 for none, 0 once it has passed.
-  int wait_ms() const;
-  bool wait_for(int fd, short events);
   void write_all(std::string_view bytes);
 
   // What came in (left in a socket with peek), or -1 after a hang-up.
-  ssize_t read_some(char *bytes, size_t size, bool peek);
-  // Takes this many bytes, already looked at, from the socket.
-  void take(size_t size);
+  std::ptrdiff_t read_some(char *bytes, size_t size, bool peek);
   void take_tail();
 
   Line line_;

@@ -14,8 +14,12 @@ union telnet_event_t;
 namespace door {
 
 // Loads libtelnet, which only a line that speaks telnet needs; false with the
-// reason in error when the system has none. A Telnet is made only after it.
+// reason in error when the system has none, or this build has no telnet. A
+// Telnet is made only after it.
 bool load_telnet(std::string &error);
+// Whether this build speaks telnet at all; without it, a drop file's telnet
+// socket is served as a raw line.
+bool telnet_built();
 
 class Telnet {
  public:

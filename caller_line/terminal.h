@@ -7,19 +7,21 @@
 
 #include <chrono>
 
+#include "caller_line/line_handle.h"
+
 namespace door {
 
-// While it lives, a terminal on fd gives one key at a time, without Enter and
+// While it lives, a terminal on handle gives one key at a time, without Enter and
 // without echo; with keys_only (a BBS's caller) Ctrl-C, Ctrl-\ and Ctrl-Z are
 // keys too, so that a caller cannot kill or stop the node, and CR stays CR.
 // One made while another lives changes nothing. Its settings come
 // back as they were when it ends, when a signal ends the program meanwhile
-// (after a colour reset on reset_fd, when that is not -1, for all but a
+// (after a colour reset on reset, when that is not NoLine, for all but a
 // hang-up), and while Ctrl-Z has the program stopped. A signal that the parent
 // ignores stays ignored. On anything but a terminal it changes nothing.
 class KeyMode {
  public:
-  KeyMode(int fd, bool keys_only, int reset_fd);
+  KeyMode(LineHandle handle, bool keys_only, LineHandle reset);
   ~KeyMode();
   KeyMode(const KeyMode &) = delete;
   KeyMode &operator=(const KeyMode &) = delete;
@@ -31,6 +33,20 @@ class KeyMode {
 // Puts the terminal of a living KeyMode back as it was, from anywhere, a
 // signal handler included; the program is about to end.
 void put_terminal_back();
+
+// While it lives, the ANSI escapes written to a console on handle show as
+// colours (Windows 10 and later), its settings put back as with KeyMode; a
+// terminal elsewhere shows them by itself.
+class AnsiColors {
+ public:
+  explicit AnsiColors(LineHandle handle);
+  ~AnsiColors();
+  AnsiColors(const AnsiColors &) = delete;
+  AnsiColors &operator=(const AnsiColors &) = delete;
+};
+
+// A write to a caller who has hung up fails, rather than ending the program.
+void survive_a_broken_line();
 
 // A BBS's caller hanging up (SIGHUP) ends the run at once, quietly, with
 // status 0; unless the parent ignores SIGHUP.

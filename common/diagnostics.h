@@ -5,11 +5,16 @@
 
 #include <string>
 
+#include "caller_line/line_handle.h"
+
 namespace door {
 
 // The program's name in messages: the last part of argv[0].
 void set_program_name(const char *argv0);
 const std::string &program_name();
+// The last part of a program's path, without the system's extension for
+// programs if it has one.
+std::string name_in_messages(const char *path);
 
 // Writes "NAME: message" to standard error, control characters escaped.
 void diagnose(const std::string &message);
@@ -17,10 +22,11 @@ void diagnose(const std::string &message);
 // When standard error is the same file as the caller's line (a BBS that hands
 // the door a pty, inetd, a unit whose standard error inherits the socket), a
 // message there would land on the caller's screen: standard error then goes
-// to /dev/null, for every part of the program alike. When descriptor 2 is the
-// caller's line itself, or /dev/null cannot be opened, standard error is left
-// as it is and diagnose writes nothing from then on.
-void keep_diagnostics_off(int caller_fd);
+// to /dev/null (NUL on Windows), for every part of the program alike. When
+// standard error's descriptor or handle is the caller's line itself, or the
+// null device cannot be opened, standard error is left as it is and diagnose
+// writes nothing from then on.
+void keep_diagnostics_off(LineHandle caller);
 
 }  // namespace door
 

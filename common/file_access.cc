@@ -2,14 +2,11 @@
 // Opening quote files by the host's rules, and the reasons when that fails.
 #include "common/file_access.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
-#include "common/long_path.h"
+#include "common/platform.h"
+#include "runtime/system.h"
 
 namespace door {
 
@@ -32,26 +29,26 @@ std::string reason_of(int error) {
 }
 
 int open_regular_file(const std::string &path, std::string &reason) {
-  // Non-blocking, so that a FIFO with no writer is refused, not waited on.
-  int fd = open_long(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  // Opened without waiting, so that a FIFO with no writer is refused, not waited on.
+  FileKind kind = FileKind::Other;
+  int fd = open_for_reading(path, kind);
   if (fd < 0) {
     reason = reason_of(errno);
     return -1;
   }
-  struct stat info = {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    reason = S_ISDIR(info.st_mode) ? "a folder" : "refused as not a regular file";
-    close(fd);
+  if (kind != FileKind::Regular) {
+    reason = kind == FileKind::Folder ? "a folder" : "refused as not a regular file";
+    runtime::system::close_file(fd);
     return -1;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
 std::string in_folder(std::string folder, std::string_view name) {
-  while (folder.size() > 1 && folder.ends_with('/')) folder.pop_back();
-  while (name.starts_with('/')) name.remove_prefix(1);
-  return folder + "/" + std::string(name);
+  std::string_view separators = PathSeparators;
+  while (folder.size() > 1 && separators.find(folder.back()) != separators.npos) folder.pop_back();
+  while (!name.empty() && separators.find(name.front()) != separators.npos) name.remove_prefix(1);
+  return folder + PathSeparator + std::string(name);
 }
 
 std::string case_clash(const runtime::CaseClash &clash) {
@@ -62,9 +59,8 @@ std::string case_clash(const runtime::CaseClash &clash) {
 std::string why_unreadable(const std::string &path) {
   std::string reason;
   int fd = open_regular_file(path, reason);
-  if (fd >= 0) close(fd);
-  struct stat link;
-  if (reason == "not found" && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+  if (fd >= 0) runtime::system::close_file(fd);
+  if (reason == "not found" && is_symbolic_link(path))
     reason = "a symbolic link to a file that is not there";
   return reason;
 }

@@ -19,7 +19,8 @@ std::string reason_of(int error);
 // FIFO or a device. Gives the descriptor, or -1 with the reason.
 int open_regular_file(const std::string &path, std::string &reason);
 
-// The file name in folder, with one "/" between them however either is written.
+// The file name in folder, with one separator ("/", on Windows a backslash) between
+// them however either is written.
 std::string in_folder(std::string folder, std::string_view name);
 
 // What a diagnostic says of names that differ only in case.

@@ -2,13 +2,12 @@
 // Reading the configuration file: its lines, its errors, and the file itself.
 #include "door/config_file.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
 #include "common/file_access.h"
+#include "runtime/system.h"
 
 namespace door {
 
@@ -102,11 +101,11 @@ bool read_config_file(const std::string &path, std::vector<ConfigEntry> &entries
   }
   ConfigReader reader(path);
   char buffer[16 * 1024];
-  ssize_t got = 0;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
-    if (got > 0 && !reader.take(std::string_view(buffer, static_cast<size_t>(got)))) break;
+  ptrdiff_t got = 0;
+  while ((got = runtime::system::read_file(fd, buffer, sizeof buffer)) > 0)
+    if (!reader.take(std::string_view(buffer, static_cast<size_t>(got)))) break;
   int read_error = got < 0 ? errno : 0;
-  close(fd);
+  runtime::system::close_file(fd);
   if (read_error != 0) {
     error = path + ": " + reason_of(read_error);
     return false;

@@ -53,8 +53,9 @@ int wait_key(void *host) {
   DoorHost &door = self(host);
   door.write_log();
   const Line &line = door.connection.line();
-  int reset_fd = door.screen.colored() && isatty(line.out) ? line.out : -1;
-  KeyMode keys(line.in, line.door, reset_fd);
+  LineHandle reset =
+      door.screen.colored() && line_system::is_terminal(line.out) ? line.out : NoLine;
+  KeyMode keys(line.in, line.door, reset);
   if (line.door) door.connection.drop_typeahead();
   door.screen.flush();
   return door.connection.read_key();

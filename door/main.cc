@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: MIT
 // quote-door: runs the quote plug-in for a person at a terminal, or for a
 // caller of a BBS, as a door.
-#include <fcntl.h>
-#include <signal.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -58,18 +53,12 @@ bool wants_color(std::optional<door::ColorMode> mode, const door::Line &line, bo
   if (!mode && line.door) return ansi;
   if (mode && *mode != door::ColorMode::Auto) return *mode == door::ColorMode::Always;
   const char *no_color = std::getenv("NO_COLOR");
-  return isatty(line.out) && !(no_color && *no_color);
-}
-
-// A terminal whose settings already turn LF into CR LF.
-bool ends_lines_itself(int fd) {
-  termios settings;
-  return tcgetattr(fd, &settings) == 0 && (settings.c_oflag & OPOST) && (settings.c_oflag & ONLCR);
+  return door::line_system::is_terminal(line.out) && !(no_color && *no_color);
 }
 
 // The caller's line from the drop file; false after saying why it cannot serve.
-// Its descriptor is checked before anything else is opened, which could
-// otherwise take that number.
+// Its descriptor (or handle) is checked before anything else is opened, which
+// could otherwise take that number.
 bool door_line(const door::Options &options, door::DropFile &drop, door::Line &line) {
   std::string error;
   if (!door::read_drop_file(options.drop_file, options.drop_format, drop, error)) {
@@ -77,14 +66,14 @@ bool door_line(const door::Options &options, door::DropFile &drop, door::Line &l
     return false;
   }
   if (drop.descriptor) {
-    int fd = *drop.descriptor;
-    std::string why = door::why_not_a_line(fd);
+    door::LineHandle handle = *drop.descriptor;
+    std::string why = door::line_system::why_not_a_line(handle);
     if (!why.empty()) {
       door::diagnose("the drop file " + options.drop_file + " names descriptor " +
-                     std::to_string(fd) + ", which " + why);
+                     std::to_string(handle) + ", which " + why);
       return false;
     }
-    line.in = line.out = fd;
+    line.in = line.out = handle;
   }
   line.door = true;
   return true;
@@ -124,6 +113,7 @@ bool needs_bundled_home(const door::Options &options) {
 
 int main(int argc, char **argv) {
   auto start = door::Clock::now();
+  door::line_system::use_binary_standard_streams();
   // Before anything could change the working directory that a relative argv[0] starts from.
   std::string folder = door::program_folder(argc > 0 ? argv[0] : nullptr);
   door::set_program_name(argc > 0 ? argv[0] : nullptr);
@@ -151,14 +141,15 @@ int main(int argc, char **argv) {
     // A telnet client is a terminal of the ANSI kind, unless the drop file says otherwise.
     if (options.telnet == door::Telnet::Mode::Serve || options.drop_file.empty()) drop.ansi = true;
   }
-  if (options.telnet || drop.telnet)
+  if (options.telnet || (drop.telnet && door::telnet_built()))
     line.telnet = options.telnet.value_or(door::Telnet::Mode::Proxy);
   if (line.telnet && !door::load_telnet(error)) return fail(error, 1);
   if (line.door) {
     door::keep_diagnostics_off(line.out);
     if (line.in != line.out) door::keep_diagnostics_off(line.in);
   }
-  line.crlf = options.crlf || line.telnet || (line.door && !ends_lines_itself(line.out));
+  line.crlf =
+      options.crlf || line.telnet || (line.door && !door::line_system::ends_lines_itself(line.out));
   std::optional<long long> seconds = options.timeout;
   if (line.door && !seconds) seconds = DoorTimeout;
   if (seconds && drop.seconds_left) seconds = std::min(*seconds, *drop.seconds_left);
@@ -208,8 +199,12 @@ int main(int argc, char **argv) {
 
   // A caller's terminal gives single keys, unechoed, and no signals from here
   // to the end, so that no key can stop or kill the node.
+  std::optional<door::AnsiColors> colors;
+  if (color) colors.emplace(line.out);
   std::optional<door::KeyMode> caller_keys;
-  if (line.door) caller_keys.emplace(line.in, true, color && isatty(line.out) ? line.out : -1);
+  if (line.door)
+    caller_keys.emplace(
+        line.in, true, color && door::line_system::is_terminal(line.out) ? line.out : door::NoLine);
   // A module that the runtime must end mid-call leaves the terminal as it was, too.
   runtime::before_fatal_exit(door::put_terminal_back);
 
@@ -236,7 +231,7 @@ int main(int argc, char **argv) {
   door::confine(options, home, module);
 
   // A caller who hangs up ends the output, not the program.
-  signal(SIGPIPE, SIG_IGN);
+  door::survive_a_broken_line();
   // A run cut before its key wait still logs its line.
   door::before_quiet_end(door::RunLog::write_pending);
   if (line.door) door::end_quietly_on_hangup();

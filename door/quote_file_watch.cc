@@ -3,16 +3,15 @@
 // showed no quote.
 #include "door/quote_file_watch.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "common/diagnostics.h"
 #include "common/file_access.h"
 #include "common/home_drive.h"
+#include "common/platform.h"
 #include "door/door_host.h"
 #include "door/quote_files.h"
 #include "host/contract_values.h"
 #include "host/service_types.h"
+#include "runtime/system.h"
 
 namespace door {
 
@@ -26,7 +25,9 @@ DoorHost &self(void *host) { return runtime::host_of<DoorHost>(host); }
 // the home's own name, anything else as the plug-in gave it.
 std::string shown_name(const DoorSettings &settings, const std::string &path,
                        const std::string &resolved) {
-  if (path.starts_with(HomeDrive) && resolved.starts_with(settings.home + "/"))
+  if (path.starts_with(HomeDrive) && resolved.size() > settings.home.size() &&
+      resolved.starts_with(settings.home) &&
+      std::string_view(PathSeparators).find(resolved[settings.home.size()]) != std::string::npos)
     return in_folder(settings.home_shown, std::string_view(resolved).substr(settings.home.size()));
   return path;
 }
@@ -67,10 +68,10 @@ host_file *watched_open(void *host, const char *path, const char *mode) {
     shown = settings.file;
     int fd = open_regular_file(settings.file, reason);
     if (fd >= 0) {
-      system_path = "/proc/self/fd/" + std::to_string(fd);
+      system_path = open_file_name(fd, settings.file);
       file = runtime::open_file(host, system_path.c_str(), mode);
       if (!file) reason = why_unreadable(system_path);
-      close(fd);
+      runtime::system::close_file(fd);
       system_path = settings.file;
     }
   } else {
@@ -124,7 +125,7 @@ void watched_close(void *host, host_file *file) {
   int read_error = 0;
   if (count_quotes(fd, read_error) == 0 && read_error == 0)
     say_nothing_shown(watch.unrewound_shown + ": no quote in it");
-  close(fd);
+  runtime::system::close_file(fd);
 }
 
 std::vector<std::string> plugin_operands(const std::vector<std::string> &operands,
@@ -136,8 +137,7 @@ std::vector<std::string> plugin_operands(const std::vector<std::string> &operand
 void explain_before_run(const std::vector<std::string> &operands, bool file_given) {
   if (operands.size() != 1 || file_given) return;
   const std::string &label = operands[0];
-  struct stat info;
-  if (stat(label.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+  if (is_regular_file(label))
     diagnose(label + " is taken as the LABEL, not as the quote file: to read it, give --file " +
              label);
 }

@@ -3,7 +3,6 @@
 // of each that decides which one the plug-in is handed.
 #include "door/quote_files.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 
 #include "common/diagnostics.h"
 #include "common/file_access.h"
+#include "common/platform.h"
 #include "runtime/runtime.h"
 #include "runtime/system.h"
 
@@ -105,9 +105,9 @@ void QuoteCounter::end_piece() {
 size_t count_quotes(int fd, int &read_error) {
   QuoteCounter counter;
   char buffer[64 * 1024];
-  ssize_t got = 0;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
-    if (got > 0) counter.take(buffer, static_cast<size_t>(got));
+  ptrdiff_t got = 0;
+  while ((got = runtime::system::read_file(fd, buffer, sizeof buffer)) > 0)
+    counter.take(buffer, static_cast<size_t>(got));
   read_error = got < 0 ? errno : 0;
   return counter.finish();
 }
@@ -162,8 +162,7 @@ QuoteDraw count_for_draw(const std::vector<QuoteSource> &sources) {
   QuoteDraw draw;
   std::vector<uint64_t> quotes(sources.size(), 0);
   struct Seen {
-    dev_t device;
-    ino_t inode;
+    FileIdentity identity;
     const std::string &path;
   };
   std::vector<Seen> seen;
@@ -175,16 +174,14 @@ QuoteDraw count_for_draw(const std::vector<QuoteSource> &sources) {
       draw.notes.push_back(path + ": " + reason + "; left out of the draw");
       continue;
     }
-    struct stat info = {};
-    fstat(fd, &info);
-    auto same = std::find_if(seen.begin(), seen.end(), [&](const Seen &file) {
-      return file.device == info.st_dev && file.inode == info.st_ino;
-    });
+    FileIdentity identity = identity_of(fd);
+    auto same = std::find_if(seen.begin(), seen.end(),
+                             [&](const Seen &file) { return file.identity == identity; });
     int read_error = 0;
     if (same != seen.end()) {
       draw.notes.push_back(path + ": the same file as " + same->path + ", which is read once");
     } else {
-      seen.push_back({info.st_dev, info.st_ino, path});
+      seen.push_back({identity, path});
       quotes[i] = count_quotes(fd, read_error);
       if (read_error != 0) {
         quotes[i] = 0;
@@ -193,7 +190,7 @@ QuoteDraw count_for_draw(const std::vector<QuoteSource> &sources) {
         draw.notes.push_back(path + ": no quote in it; left out of the draw");
       }
     }
-    close(fd);
+    runtime::system::close_file(fd);
   }
   draw.weights = draw_weights(sources, quotes);
   return draw;

@@ -4,14 +4,13 @@
 // would read otherwise given the closest form that it reads as meant.
 #include "sysop_tools/fortune.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <vector>
 
 #include "common/control_names.h"
 #include "runtime/runtime.h"
+#include "runtime/system.h"
 #include "sysop_tools/quote_reading.h"
 
 namespace door {
@@ -308,9 +307,9 @@ bool convert_fortunes(int fd, const std::string &name, std::FILE *out, std::FILE
     line.clear();
   };
   std::string chunk(ReadSize, '\0');
-  ssize_t got;
-  while ((got = read(fd, chunk.data(), chunk.size())) != 0 && !std::ferror(out)) {
-    if (got < 0 && errno == EINTR) continue;
+  ptrdiff_t got;
+  while ((got = runtime::system::read_file(fd, chunk.data(), chunk.size())) != 0 &&
+         !std::ferror(out)) {
     if (got < 0) {
       read_error = errno;
       return false;

@@ -2,10 +2,10 @@
 // The hosts' reading of the quote file: pieces, kinds and joined quotes.
 #include "sysop_tools/quote_reading.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
+
+#include "runtime/system.h"
 
 namespace quote_reading {
 
@@ -35,10 +35,7 @@ size_t attribution_start(std::string_view joined) {
 bool PieceReader::fill() {
   if (fd_ < 0) return false;
   chunk_.resize(ReadSize);
-  ssize_t got;
-  do {
-    got = read(fd_, chunk_.data(), chunk_.size());
-  } while (got < 0 && errno == EINTR);
+  ptrdiff_t got = runtime::system::read_file(fd_, chunk_.data(), chunk_.size());
   if (got < 0) error_ = errno;
   if (got <= 0) {
     fd_ = -1;  // nothing more is read after the end or an error

@@ -3,10 +3,6 @@
 // exit statuses.
 #include "sysop_tools/tools.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -16,9 +12,11 @@
 #include "common/diagnostics.h"
 #include "common/file_access.h"
 #include "common/home_drive.h"
+#include "common/platform.h"
 #include "host/contract_values.h"
 #include "runtime/dos_path.h"
 #include "runtime/plugin_loader.h"
+#include "runtime/system.h"
 #include "sysop_tools/check.h"
 #include "sysop_tools/fortune.h"
 #include "sysop_tools/list.h"
@@ -64,7 +62,7 @@ int check_one(const QuoteFile &file) {
     return CheckFailed;
   }
   CheckStatus status = check_quote_file(fd, file.shown, stdout, reason);
-  close(fd);
+  runtime::system::close_file(fd);
   if (status == CheckFailed) diagnose("--check " + file.shown + ": " + reason);
   return status;
 }
@@ -92,7 +90,7 @@ bool list_one(const QuoteFile &file, const ToolRun &run) {
   }
   size_t listed = 0;
   bool read = list_quotes(fd, plugin, {run.color, run.utf8}, stdout, listed, error);
-  close(fd);
+  runtime::system::close_file(fd);
   if (!read)
     diagnose("--list " + file.shown + ": " + error);
   else if (listed == 0)
@@ -125,16 +123,15 @@ int open_fortune_file(const std::string &path) {
   std::string reason;
   int fd = open_regular_file(path, reason);
   char start[TextCheckBytes];
-  ssize_t got = fd < 0 ? 0 : pread(fd, start, sizeof start, 0);
+  ptrdiff_t got = fd < 0 ? 0 : read_at(fd, start, sizeof start, 0);
   if (fd >= 0 && got > 0 && std::memchr(start, '\0', static_cast<size_t>(got))) {
     std::string text_file = path.ends_with(".dat") ? path.substr(0, path.size() - 4) : "";
     reason = "not text but binary, as strfile's index is: ";
-    struct stat info;
-    if (!text_file.empty() && stat(text_file.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+    if (!text_file.empty() && is_regular_file(text_file))
       reason += "convert " + text_file + ", the fortune file of the same name";
     else
       reason += "convert the fortune file of the same name, without .dat";
-    close(fd);
+    runtime::system::close_file(fd);
     fd = -1;
   }
   if (fd < 0) diagnose("--from-fortune " + path + ": " + reason);
@@ -170,7 +167,7 @@ int from_fortune(const ToolRun &run) {
     entries += report.entries;
   }
   for (int fd : fds)
-    if (fd >= 0) close(fd);
+    if (fd >= 0) runtime::system::close_file(fd);
   if (opened && read && fds.size() > 1)
     diagnose("in all, " + plural(entries, "entry written as a quote", "entries written as quotes") +
              " from " + std::to_string(fds.size()) + " fortune files");
@@ -180,6 +177,7 @@ int from_fortune(const ToolRun &run) {
 }  // namespace
 
 int run_tool(const ToolRun &run) {
+  write_bytes_as_they_are(stdout);
   switch (run.tool) {
     case Tool::Check:
       return check(run);

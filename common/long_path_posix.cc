@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Folders opened whole when the system takes their path in one call, else one
-// name at a time.
+// Folders on POSIX systems: opened whole when the system takes their path in
+// one call, else one name at a time.
 #include "common/long_path.h"
 
 #include <fcntl.h>

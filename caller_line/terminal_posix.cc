@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Signal handlers that put the terminal back. Everything they touch is set
-// before they are installed, and they call only async-signal-safe functions.
+// The terminal on a POSIX system: termios, and signal handlers that put it
+// back. Everything they touch is set before they are installed, and they call
+// only async-signal-safe functions.
 #include "caller_line/terminal.h"
 
 #include <signal.h>
@@ -92,7 +93,8 @@ void put_terminal_back() {
   if (InKeyMode) tcsetattr(TerminalFd, TCSANOW, &Saved);
 }
 
-KeyMode::KeyMode(int fd, bool keys_only, int reset_fd) {
+KeyMode::KeyMode(LineHandle handle, bool keys_only, LineHandle reset) {
+  int fd = static_cast<int>(handle);
   if (TerminalFd >= 0 || tcgetattr(fd, &Saved) != 0) return;
   owner_ = true;
   Raw = Saved;
@@ -102,7 +104,7 @@ KeyMode::KeyMode(int fd, bool keys_only, int reset_fd) {
   Raw.c_cc[VMIN] = 1;
   Raw.c_cc[VTIME] = 0;
   TerminalFd = fd;
-  ResetFd = reset_fd;
+  ResetFd = static_cast<int>(reset);
   KeysOnly = keys_only;
   size_t i = 0;
   for (int signal : EndingSignals) install(Handlers[i++], signal, restore_and_reraise);
@@ -123,6 +125,12 @@ KeyMode::~KeyMode() {
     if (slot.installed) sigaction(slot.signal, &slot.previous, nullptr);
   TerminalFd = -1;
 }
+
+// A terminal shows colours by itself.
+AnsiColors::AnsiColors(LineHandle) {}
+AnsiColors::~AnsiColors() {}
+
+void survive_a_broken_line() { signal(SIGPIPE, SIG_IGN); }
 
 void end_quietly_on_hangup() {
   struct sigaction previous;

@@ -56,6 +56,8 @@ bool load_telnet(std::string &error) {
   return true;
 }
 
+bool telnet_built() { return true; }
+
 Telnet::Telnet(Mode mode, std::function<void(std::string_view)> send) : send_(std::move(send)) {
   telnet_ = Libtelnet.init(Options, on_event, mode == Mode::Proxy ? TELNET_FLAG_PROXY : 0, this);
   if (!telnet_) throw std::bad_alloc();
