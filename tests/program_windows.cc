@@ -3,8 +3,9 @@
 // with exactly the program's handles inherited, pipes for its standard
 // streams, and a caller's socket pair made with listen and connect on
 // 127.0.0.1.
+#include <winsock2.h>  // before windows.h, which would bring the old winsock.h
+
 #include <windows.h>
-#include <winsock2.h>
 
 #include <algorithm>
 #include <atomic>
