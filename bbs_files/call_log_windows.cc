@@ -20,10 +20,11 @@ namespace door {
 namespace {
 
 // Other nodes hold the lock for one write; one that holds it longer is not
-// waited for past this. Windows sleeps in steps of its timer, often 15.6 ms,
-// so the wait is bounded by time as well as by tries.
-constexpr int LockTries = 1000;
+// waited for past this, as on POSIX systems. Windows sleeps in steps of its
+// timer, often 15.6 ms, so the wait is bounded by time, and by tries.
 constexpr ULONGLONG LockWaitMs = 2000;
+constexpr DWORD LockPauseMs = 2;
+constexpr ULONGLONG LockTries = LockWaitMs;
 
 // The whole file, as far as it can ever reach.
 constexpr DWORD Everything = MAXDWORD;
@@ -31,13 +32,13 @@ constexpr DWORD Everything = MAXDWORD;
 // 0, LogLocked, or an errno.
 int lock(HANDLE log) {
   ULONGLONG start = GetTickCount64();
-  for (int tries = 0; tries < LockTries && GetTickCount64() - start < LockWaitMs; ++tries) {
+  for (ULONGLONG tries = 0; tries < LockTries && GetTickCount64() - start < LockWaitMs; ++tries) {
     OVERLAPPED whole = {};
     if (LockFileEx(log, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, Everything,
                    Everything, &whole))
       return 0;
     if (GetLastError() != ERROR_LOCK_VIOLATION) return errno_of(GetLastError());
-    Sleep(1);
+    Sleep(LockPauseMs);
   }
   return LogLocked;
 }

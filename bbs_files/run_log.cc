@@ -17,6 +17,9 @@ int PendingFd = -1;
 const char *PendingLine = nullptr;
 size_t PendingLength = 0;
 volatile sig_atomic_t Pending = 0;
+// The handler has had its turn. On Windows the program's own thread runs on
+// until the handler ends it, and must not write the line again.
+volatile sig_atomic_t Ending = 0;
 
 }  // namespace
 
@@ -29,6 +32,10 @@ RunLog::~RunLog() {
 }
 
 void RunLog::start(std::string path, std::string node, std::string user) {
+  {
+    HandlerGuard held;
+    Ending = 0;
+  }
   path_ = std::move(path);
   if (!path_.empty()) fd_ = open_log(path_.c_str(), open_failure_);
   fields_.node = std::move(node);
@@ -53,6 +60,7 @@ void RunLog::keep_ready() {
   fields_.quote.reset();
   std::string line = log_line(when_, fields_);
   HandlerGuard held;
+  if (Ending) return;
   ready_ = std::move(line);
   PendingFd = fd_;
   PendingLine = ready_.data();
@@ -66,6 +74,7 @@ bool RunLog::write(std::optional<long long> quote, std::string &error) {
   fields_.quote = quote;
   std::string line = log_line(when_, fields_);
   HandlerGuard held;  // the handler writes nothing while this line goes out, and nothing after
+  if (Ending) return true;
   Pending = 0;
   int failure = fd_ < 0 ? open_failure_ : append_log_line(fd_, line.data(), line.size());
   if (failure == 0) return true;
@@ -75,6 +84,7 @@ bool RunLog::write(std::optional<long long> quote, std::string &error) {
 
 void RunLog::write_pending() {
   HandlerGuard held;  // on Windows, till the line that the program writes has gone out
+  Ending = 1;
   if (!Pending) return;
   Pending = 0;
   if (PendingFd >= 0) append_log_line(PendingFd, PendingLine, PendingLength);

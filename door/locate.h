@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Where quote-door finds its module and its bundled quotes: beside the
-// program in the build tree, or where an installed copy puts them.
+// Where quote-door finds its module, its bundled quotes and its configuration
+// file: beside the program in the build tree and on Windows, or where an
+// installed copy on a POSIX system puts them.
 #ifndef DOOR_LOCATE_H
 #define DOOR_LOCATE_H
 
@@ -8,9 +9,10 @@
 
 namespace door {
 
-// The folder of the running program, from /proc/self/exe, else from argv0:
-// made absolute when it holds a slash, else its first match in the absolute
-// folders of PATH. Never the working directory: empty when it is not found.
+// The folder of the running program: on Windows the one the system names,
+// else from /proc/self/exe, else from argv0: made absolute when it holds a
+// slash, else its first match in the absolute folders of PATH. Never the
+// working directory: empty when it is not found.
 std::string program_folder(const char *argv0);
 
 // The bundled module, or the name of the first place looked at when it is
@@ -21,10 +23,11 @@ std::string bundled_plugin(const std::string &program_folder);
 // is none.
 std::string bundled_home(const std::string &program_folder);
 
-// The configuration file read by default: quote-door.conf in the system
-// configuration folder of the installed program's prefix, its path without
-// "..". Empty in a build tree, whose runs read none unless told to, and
-// when the program's folder is not known.
+// The configuration file read by default. On a POSIX system: quote-door.conf
+// in the system configuration folder of the installed program's prefix, its
+// path without ".."; empty in a build tree, whose runs read none unless told
+// to. On Windows: quote-door.conf beside the program. Empty when the
+// program's folder is not known.
 std::string default_config(const std::string &program_folder);
 
 }  // namespace door

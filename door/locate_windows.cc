@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Where the program is on Windows: the system names its file.
+// Where quote-door and what it runs are on Windows: the system names the
+// program's file, and its module, its quotes and its configuration file sit
+// beside it, as the ZIP unpacks them.
 #include "door/locate.h"
 
 #include <windows.h>
@@ -24,6 +26,17 @@ std::string program_folder(const char *) {
   size_t separator = self.find_last_of(L"\\/");
   if (separator == std::wstring::npos) return "";
   return runtime::utf8_of(self.substr(0, separator));
+}
+
+std::string bundled_plugin(const std::string &folder) { return folder + "\\quote-plugin.dll"; }
+
+std::string bundled_home(const std::string &folder) { return folder; }
+
+// Beside the program rather than in %ProgramData%, where any user may make
+// the folder first and fill in a module to load: whoever may write to the
+// program's own folder may already replace the program.
+std::string default_config(const std::string &folder) {
+  return folder.empty() ? "" : folder + "\\quote-door.conf";
 }
 
 }  // namespace door

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The limits quote-door puts on itself once start-up is done: no new
 // privileges, reading beneath a few folders only (Landlock), and the system
-// calls of a run only (seccomp).
+// calls of a run only (seccomp). On Windows, where none of these is, only
+// describe() is built, and says so.
 #ifndef SANDBOX_SANDBOX_H
 #define SANDBOX_SANDBOX_H
 

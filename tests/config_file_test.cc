@@ -4,12 +4,12 @@
 #include "door/config_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "tests/files_platform.h"
+#include "tests/test_platform.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -129,24 +129,26 @@ TEST(ConfigFile, ReadFromItsFileOrRefusedWithItsName) {
   TempDir dir;
   std::string good = dir.write("good.conf", "# the sysop's\nhome = /srv/bbs/quotes\n");
   std::string bad = dir.write("bad.conf", "home = /q\nhome /q\n");
-  std::string fifo = (dir.path() / "fifo.conf").string();
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   std::string folder = dir.path().string();
   struct Row {
     std::string path;
     std::vector<std::string> entries;
     std::string error;
-  } rows[] = {
+  };
+  std::vector<Row> rows = {
       {good, {"home=/srv/bbs/quotes@2"}, ""},
       {bad, {}, bad + ":2: no '=' in this line: settings are written key = value"},
-      // Opened without waiting for a writer, then refused.
-      {fifo, {}, fifo + ": refused as not a regular file"},
       {folder, {}, folder + ": a folder"},
       {folder + "/none.conf", {}, folder + "/none.conf: not found"},
-      {"/dev/zero", {}, "/dev/zero: refused as not a regular file"},
-      // A regular file whose reading fails.
-      {"/proc/self/mem", {}, "/proc/self/mem: Input/output error"},
   };
+  if (testing_support::HasFifos) {
+    // Opened without waiting for a writer, then refused.
+    std::string fifo = (dir.path() / "fifo.conf").string();
+    ASSERT_TRUE(testing_support::make_fifo(fifo));
+    rows.push_back({fifo, {}, fifo + ": refused as not a regular file"});
+  }
+  for (const testing_support::OddFile &odd : testing_support::odd_files())
+    rows.push_back({odd.path, {}, odd.path + ": " + odd.reason});
   for (const Row &row : rows) {
     std::vector<ConfigEntry> entries;
     std::string error;
@@ -156,9 +158,8 @@ TEST(ConfigFile, ReadFromItsFileOrRefusedWithItsName) {
       EXPECT_EQ(written(entries), row.entries);
     }
   }
-  if (geteuid() != 0) {  // root reads any file whatever its mode
-    std::string locked = dir.write("locked.conf", "home = /q\n");
-    chmod(locked.c_str(), 0);
+  std::string locked = dir.write("locked.conf", "home = /q\n");
+  if (testing_support::make_unreadable(locked)) {
     std::vector<ConfigEntry> entries;
     std::string error;
     EXPECT_FALSE(door::read_config_file(locked, entries, error));

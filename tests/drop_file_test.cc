@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/drop_files.h"
+#include "tests/files_platform.h"
 
 namespace {
 
@@ -72,16 +73,17 @@ TEST(DropFile, Door32SysGivesItsLineEmulationAndTime) {
 }
 
 TEST(DropFile, Door32SysLinesThatNameNoLineAreRefusedWithTheirValue) {
+  const std::string word = testing_support::LineHandleWord;
   struct Case {
     std::string comm, handle;
-    const char *error;
+    std::string error;
   } cases[] = {
-      {"2", "0x5", "line 2 of door32.sys is \"0x5\", not a descriptor number"},
-      {"2", "+5", "line 2 of door32.sys is \"+5\", not a descriptor number"},
-      {"2", "-3", "line 2 of door32.sys is \"-3\", not a descriptor number"},
-      {"2", "five", "line 2 of door32.sys is \"five\", not a descriptor number"},
-      {"2", "99999999999", "line 2 of door32.sys is \"99999999999\", not a descriptor number"},
-      {"0", "", "line 2 of door32.sys is \"\", not a descriptor number"},
+      {"2", "0x5", "line 2 of door32.sys is \"0x5\", not a " + word + " number"},
+      {"2", "+5", "line 2 of door32.sys is \"+5\", not a " + word + " number"},
+      {"2", "-3", "line 2 of door32.sys is \"-3\", not a " + word + " number"},
+      {"2", "five", "line 2 of door32.sys is \"five\", not a " + word + " number"},
+      {"2", "99999999999", "line 2 of door32.sys is \"99999999999\", not a " + word + " number"},
+      {"0", "", "line 2 of door32.sys is \"\", not a " + word + " number"},
       {"3", "5", "line 1 of door32.sys is \"3\", not a comm type (0, 1 or 2)"},
       {"two", "5", "line 1 of door32.sys is \"two\", not a comm type (0, 1 or 2)"},
   };

@@ -2,12 +2,12 @@
 // The call log's line: its fields, its time, and fields that could break it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <string>
 
 #include "bbs_files/call_log.h"
+#include "tests/files_platform.h"
 
 namespace {
 
@@ -17,22 +17,8 @@ constexpr std::time_t When = 1797781378;
 // The local time is the TZ's: set to one without summer time for the test,
 // and back after it.
 class LogLineTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (const char *tz = std::getenv("TZ")) saved_ = tz;
-    setenv("TZ", "CET-1", 1);
-    tzset();
-  }
-  void TearDown() override {
-    if (saved_)
-      setenv("TZ", saved_->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
  private:
-  std::optional<std::string> saved_;
+  testing_support::LocalTimeZone zone_{"CET-1"};
 };
 
 TEST_F(LogLineTest, FieldsAsGivenBetweenTabs) {
