@@ -98,17 +98,31 @@ Wait wait_for_console_key(HANDLE console, std::optional<Clock::time_point> deadl
   }
 }
 
+enum class PipeState { Holding, Broken, Empty, Unknown };
+
+PipeState state_of(HANDLE pipe) {
+  DWORD waiting = 0;
+  if (PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr))
+    return waiting > 0 ? PipeState::Holding : PipeState::Empty;
+  DWORD error = GetLastError();
+  if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED)
+    return PipeState::Broken;
+  // A pipe that cannot be looked into (wine's of a POSIX pipe): only a read tells.
+  return PipeState::Unknown;
+}
+
 // True when a pipe holds bytes, or is broken, which the read then says.
 bool pipe_readable(HANDLE pipe) {
-  DWORD waiting = 0;
-  return !PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr) || waiting > 0;
+  PipeState state = state_of(pipe);
+  return state == PipeState::Holding || state == PipeState::Broken;
 }
 
 // An anonymous pipe signals nothing when bytes come: it is looked at again
-// and again.
+// and again. One that cannot be looked into is read, and the backstop keeps
+// the deadline.
 Wait wait_for_pipe(HANDLE pipe, std::optional<Clock::time_point> deadline) {
   for (;;) {
-    if (pipe_readable(pipe)) return Wait::Ready;
+    if (state_of(pipe) != PipeState::Empty) return Wait::Ready;
     if (passed(deadline)) return Wait::TimeUp;
     auto pause = std::chrono::milliseconds(PipeRetry);
     if (deadline)
@@ -297,7 +311,8 @@ bool readable_now(LineHandle handle) {
     case Kind::Other:
       break;
   }
-  return true;
+  // A file reads at once; a device, as far as can be told, may wait.
+  return GetFileType(handle_of(handle)) == FILE_TYPE_DISK;
 }
 
 std::ptrdiff_t read_some(LineHandle handle, char *bytes, std::size_t size, bool peek) {
