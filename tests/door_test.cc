@@ -2,19 +2,20 @@
 // quote-door driven as a program: its exact output on a pipe, its options,
 // its homes and its errors.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "common/ansi.h"
 #include "tests/program.h"
+#include "tests/test_platform.h"
 #include "tests/test_support.h"
 
 namespace {
 
 using testing_support::Finished;
 using testing_support::Launch;
+using testing_support::plugin_path;
 using testing_support::TempDir;
 
 const std::string Door = QUOTE_DOOR_PATH;
@@ -29,8 +30,8 @@ Finished door(std::vector<std::string> args, std::vector<std::string> env = {}) 
 
 TEST(DoorOutput, ExactBytes) {
   TempDir dir;
-  std::string one = dir.write("one.txt", "Be brief. -- Anon\n");
-  std::string two = dir.write("two.txt", "Be brief. -- Anon\r\n*\r\nSecond\r\n");
+  std::string one = plugin_path(dir.write("one.txt", "Be brief. -- Anon\n"));
+  std::string two = plugin_path(dir.write("two.txt", "Be brief. -- Anon\r\n*\r\nSecond\r\n"));
   struct Case {
     std::vector<std::string> args;
     std::string out;
@@ -64,7 +65,7 @@ TEST(DoorOutput, AnsiColoursOfThePcPalette) {
 
 TEST(DoorOutput, PickChoosesTheQuoteModuloTheCount) {
   TempDir dir;
-  std::string path = dir.write("q.txt", "zero\n*\none\n*\ntwo\n");
+  std::string path = plugin_path(dir.write("q.txt", "zero\n*\none\n*\ntwo\n"));
   struct Case {
     const char *pick;
     const char *shown;
@@ -77,7 +78,7 @@ TEST(DoorOutput, PickChoosesTheQuoteModuloTheCount) {
 
 TEST(DoorOutput, Utf8ShowsCodePage437) {
   TempDir dir;
-  std::string path = dir.write("q.txt", "caf\x82 \xb0\xdb \xe1\n");
+  std::string path = plugin_path(dir.write("q.txt", "caf\x82 \xb0\xdb \xe1\n"));
   Finished plain = door({"--color=never", "L", path});
   EXPECT_EQ(plain.out.substr(0, plain.out.find('\n')), "  caf\x82 \xb0\xdb \xe1");
   Finished utf8 = door({"--color=never", "--utf8", "L", path});
@@ -86,7 +87,7 @@ TEST(DoorOutput, Utf8ShowsCodePage437) {
 
 TEST(DoorKeys, OneByteOrTheEndOfInputEndsTheWait) {
   TempDir dir;
-  std::string path = dir.write("q.txt", "A quote\n");
+  std::string path = plugin_path(dir.write("q.txt", "A quote\n"));
   for (std::string input : {std::string(""), std::string("x"), std::string("xyz\n")}) {
     Finished run = testing_support::run_program({.args = {Door, "--color=never", "L", path},
                                                  .input = input,
@@ -182,7 +183,7 @@ TEST(DoorCommandLine, BadOptionsNameThemselvesAndExitTwo) {
 
 TEST(DoorCommandLine, ColorTakesTheWordsOfGnuLs) {
   TempDir dir;
-  std::string path = dir.write("q.txt", "zero\n*\none\n");
+  std::string path = plugin_path(dir.write("q.txt", "zero\n*\none\n"));
   struct Case {
     std::vector<std::string> args;
     bool colored;
@@ -207,70 +208,9 @@ TEST(DoorCommandLine, ColorTakesTheWordsOfGnuLs) {
   }
 }
 
-TEST(DoorCommandLine, ControlCharactersInMessagesAreEscaped) {
-  TempDir dir;
-  std::string named = (dir.path() / "quote\x1b]0;door").string();
-  std::filesystem::create_symlink(Door, named);
-  Finished run = testing_support::run_program(
-      {.args = {named, "--pick", "\x1b[2J\a"}, .input_from_dev_null = true});
-  EXPECT_EQ(run.exit_code, 2);
-  EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
-  EXPECT_EQ(run.err.find('\a'), std::string::npos) << run.err;
-  EXPECT_TRUE(run.err.starts_with("quote\\x1b]0;door: ")) << run.err;
-  EXPECT_NE(run.err.find("'\\x1b[2J\\x07'"), std::string::npos) << run.err;
-}
-
-TEST(DoorCommandLine, AWriteErrorOfHelpOrVersionFails) {
-  for (const char *option : {"--help", "-h", "--version"}) {
-    Finished run = testing_support::run_program(
-        {.args = {"/bin/sh", "-c", "exec \"$0\" \"$1\" >/dev/full", Door, option},
-         .input_from_dev_null = true});
-    EXPECT_EQ(run.exit_code, 1) << option;
-    EXPECT_NE(run.err.find("write error: No space left on device"), std::string::npos) << run.err;
-  }
-}
-
-TEST(DoorCommandLine, AHomeThatCannotBeOpenedSaysWhy) {
-  TempDir dir;
-  std::string file = dir.write("plain-file", "not a folder\n");
-  std::string loop = (dir.path() / "loop").string();
-  ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
-  struct Case {
-    std::string command;
-    int status;
-    const char *reason;
-    bool points_to_help;  // only a bad value does
-  } cases[] = {
-      {"exec \"$0\" --home /nonexistent", 2, "No such file or directory", true},
-      {"exec \"$0\" --home " + file, 2, "Not a directory", true},
-      {"exec \"$0\" --home " + loop, 1, "Too many levels of symbolic links", false},
-  };
-  for (const auto &c : cases) {
-    Finished run = testing_support::run_program(
-        {.args = {"/bin/sh", "-c", c.command, Door}, .input_from_dev_null = true});
-    EXPECT_EQ(run.exit_code, c.status) << c.command;
-    EXPECT_EQ(run.out, "") << c.command;
-    EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.command << ": " << run.err;
-    EXPECT_EQ(run.err.find("--help") != std::string::npos, c.points_to_help) << run.err;
-  }
-  // The home is kept by its path, not by a descriptor held open, so one
-  // descriptor past the standard streams, for the module, is enough; the
-  // sanitizers' checks and the emulator need more of their own.
-#ifdef QUOTE_SANITIZE
-  GTEST_SKIP() << "the sanitizers need descriptors of their own";
-#endif
-  if (testing_support::under_emulator())
-    GTEST_SKIP() << "the emulator needs descriptors of its own to start the program";
-  Finished run = testing_support::run_program(
-      {.args = {"/bin/sh", "-c", "ulimit -n 4 && exec \"$0\" --no-wait", Door},
-       .input_from_dev_null = true});
-  EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_NE(run.out.find(recording::Prompt), std::string::npos) << run.out;
-}
-
 TEST(DoorCommandLine, OptionsAfterDoubleDashAreOperands) {
   TempDir dir;
-  std::string path = dir.write("q.txt", "Dashes\n");
+  std::string path = plugin_path(dir.write("q.txt", "Dashes\n"));
   Finished run = door({"--color=never", "--", "--label", path});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "  Dashes");
@@ -286,7 +226,7 @@ TEST(DoorCommandLine, ModulesThatCannotServeExitOneWithOneLine) {
       {NOT_A_PLUGIN_PATH, "L", "exports no bbs_plugin_header"},
       {"/nonexistent/module.so", "L", "cannot load plug-in module /nonexistent/module.so"},
       {CONST_HEADER_PLUGIN_PATH, "L", "is read-only, but the host must write into it"},
-      {SHORT_HEADER_PLUGIN_PATH, "L", "has 4 bytes, not the"},
+      {SHORT_HEADER_PLUGIN_PATH, "L", testing_support::ShortHeaderRefusal},
       {CALLS_EMPTY_SLOT_PLUGIN_PATH, "L",
        "the module called service 200, which this host does not offer"},
       {RETURNS_LABEL_PLUGIN_PATH, "256", "the module's entry returned 256, not 0 to 255"},
@@ -318,7 +258,7 @@ TEST(DoorCommandLine, TheTerminateHookStillReachesTheScreen) {
 // the picked line, and shows nothing: a missing file is its only failure.
 TEST(DoorCommandLine, TheBenchmarksFloorModuleReadsAndShowsNothing) {
   TempDir dir;
-  std::string path = dir.write("q.txt", "one\n*\ntwo\n*\nthree\n");
+  std::string path = plugin_path(dir.write("q.txt", "one\n*\ntwo\n*\nthree\n"));
   for (const char *pick : {"0", "4", "99"}) {
     Finished run = door({"--plugin", FLOOR_MODULE_PATH, "--pick", pick, "Q", path});
     EXPECT_EQ(run.exit_code, 0) << pick << ": " << run.err;

@@ -247,7 +247,10 @@ void write_all(std::intptr_t end, const std::string &bytes) {
                           nullptr)) {
       sent = 0;
     }
-    if (sent == 0) std::abort();
+    if (sent == 0) {
+      ADD_FAILURE() << "cannot write to the program: error " << GetLastError();
+      return;
+    }
     written += sent;
   }
 }

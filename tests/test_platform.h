@@ -23,6 +23,15 @@ bool make_fifo(const std::string &path);
 // its symbol, or, where the exports carry no size, from where the header lies.
 extern const char *const ShortHeaderRefusal;
 
+// Two numbers that name no open descriptor, or handle, in a program the
+// tests start; Windows ignores a handle's two low bits, so they are not 9.
+extern const char *const UnopenedHandles[2];
+
+// A path of this system as the plug-in is given it, naming the same file: on
+// Windows the host shows the plug-in its home as drive C:, so that a path
+// on the real drive C: is given in the \\?\ form, which no drive letter maps.
+std::string plugin_path(const std::string &path);
+
 // Whether the file system matches names without regard to case itself.
 extern const bool NamesIgnoreCase;
 

@@ -22,6 +22,10 @@ bool make_fifo(const std::string &path) { return mkfifo(path.c_str(), 0600) == 0
 
 const char *const ShortHeaderRefusal = "its bbs_plugin_header has 4 bytes, not the";
 
+const char *const UnopenedHandles[2] = {"9", "200"};
+
+std::string plugin_path(const std::string &path) { return path; }
+
 const bool NamesIgnoreCase = false;
 
 }  // namespace testing_support

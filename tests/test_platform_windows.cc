@@ -30,6 +30,13 @@ bool make_fifo(const std::string &) { return false; }
 const char *const ShortHeaderRefusal =
     "its bbs_plugin_header does not lie whole in one section of the module's image";
 
+const char *const UnopenedHandles[2] = {"4000000", "4000200"};
+
+std::string plugin_path(const std::string &path) {
+  bool on_a_drive = path.size() > 2 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+  return on_a_drive ? "\\\\?\\" + path : path;
+}
+
 const bool NamesIgnoreCase = true;
 
 }  // namespace testing_support
