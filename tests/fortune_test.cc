@@ -21,52 +21,10 @@ using sysop_support::words_line;
 using testing_support::Finished;
 using testing_support::TempDir;
 
-struct Case {
-  const char *name;
-  std::string fortunes;
-  std::string quotes;  // standard output
-  std::string notes;   // standard error, the summary line aside
-};
-
-void PrintTo(const Case &c, std::ostream *out) { *out << c.name; }
-
-const Case Cases[] = {
-    {"AttributionAndEntries",
-     "Some text\nmore text\n\t\t-- Mark Twain, \"Pudd'nhead\n\t\tWilson's Calendar\"\n%\nTwo\n%\n",
-     "Some text\nmore text\n-- Mark Twain, \"Pudd'nhead\nWilson's Calendar\"\n*\nTwo\n*\n", ""},
-    {"TabsAndCrLf", "a\tb\r\n\t  c\r\n%\r\nd\r\n", "a b\nc\n*\nd\n*\n", ""},
-    {"EmptyEntriesLeaveNoQuote", "%\n%\na\n%\n \n%\n", "a\n*\n", ""},
-    {"LoneStarJoinsTheLineBefore", "Look up:\n   *\nstars\n", "Look up: *\nstars\n*\n",
-     "f:2: note: a lone \"*\" would end the quote: joined to the line before\n"},
-    {"LoneStarFirstJoinsTheLineAfter", "*\nfirst\n", "* first\n*\n",
-     "f:1: note: a lone \"*\" would end the quote: joined to the line after\n"},
-    {"LoneStarAlone", "*\n", "*\t\n*\n",
-     "f:1: note: a lone \"*\" would end the quote: written as \"*\" and a tab\n"},
-    {"EmptyLinesBetweenParagraphs", "one\n\ntwo\n\n\nthree\n\n\t-- X\n",
-     "one\ntwo\nthree\n-- X\n*\n",
-     "f:2: note: empty line dropped: a quote's lines are joined into one paragraph (4 in this "
-     "entry)\n"},
-    {"DashesBeforeTheAttribution", "Wait -- what?\nno --\nmore\n\t-- Someone\n",
-     "Wait --- what?\nno ---\nmore\n-- Someone\n*\n",
-     "f:1: note: \" -- \" inside the text would start the attribution early: written as "
-     "\"---\"\n"
-     "f:2: note: \" -- \" inside the text would start the attribution early: written as "
-     "\"---\"\n"},
-    {"LongLineSplitBetweenWords", words_line(400) + "\n",
-     words_line(400).substr(0, 296) + "\n" + words_line(400).substr(297) + "\n*\n",
-     "f:1: note: a line of 400 bytes written as 2 lines, split between words\n"},
-    {"LongWordCut", std::string(310, 'w') + "\n",
-     std::string(299, 'w') + "\n" + std::string(11, 'w') + "\n*\n",
-     "f:1: note: a line of 310 bytes written as 2 lines, a word longer than 299 bytes cut, "
-     "which shows a space in it\n"},
-    {"ControlCharacter", "_\bu_\bn_\bd_\be_\br\n", "_\bu_\bn_\bd_\be_\br\n*\n",
-     "f:1: note: the control character BS (8) is copied as it is\n"},
-};
-
-class FortuneTest : public ::testing::TestWithParam<Case> {};
+class FortuneTest : public ::testing::TestWithParam<sysop_support::FortuneCase> {};
 
 TEST_P(FortuneTest, WritesTheClosestFaithfulQuoteFile) {
-  const Case &c = GetParam();
+  const sysop_support::FortuneCase &c = GetParam();
   TempDir dir;
   dir.write("f", c.fortunes);
   Finished run = door_in(dir, {"--from-fortune", "f"});
@@ -77,9 +35,12 @@ TEST_P(FortuneTest, WritesTheClosestFaithfulQuoteFile) {
   EXPECT_EQ(run.err.substr(0, summary), c.notes);
 }
 
-std::string case_name(const ::testing::TestParamInfo<Case> &row) { return row.param.name; }
+std::string case_name(const ::testing::TestParamInfo<sysop_support::FortuneCase> &row) {
+  return row.param.name;
+}
 
-INSTANTIATE_TEST_SUITE_P(Cases, FortuneTest, ::testing::ValuesIn(Cases), case_name);
+INSTANTIATE_TEST_SUITE_P(Cases, FortuneTest, ::testing::ValuesIn(sysop_support::FortuneCases),
+                         case_name);
 
 TEST(Fortune, SummaryCountsEntriesAndBytesPastAscii) {
   TempDir dir;

@@ -9,6 +9,7 @@
 
 #include "tests/program.h"
 #include "tests/test_support.h"
+#include "tests/tool_cases.h"
 
 namespace sysop_support {
 
@@ -38,15 +39,6 @@ inline constexpr bool UnderAddressSanitizer = __has_feature(address_sanitizer);
 #else
 inline constexpr bool UnderAddressSanitizer = false;
 #endif
-
-// A line of words of eight letters and a space, cut to exactly length bytes.
-inline std::string words_line(size_t length, char letter = 'w') {
-  std::string line;
-  while (line.size() < length) line += std::string(8, letter) + " ";
-  line.resize(length);
-  if (line.back() == ' ') line.back() = letter;
-  return line;
-}
 
 }  // namespace sysop_support
 
