@@ -11,14 +11,15 @@
 
 namespace door {
 
-// While it lives, a terminal on handle gives one key at a time, without Enter and
-// without echo; with keys_only (a BBS's caller) Ctrl-C, Ctrl-\ and Ctrl-Z are
-// keys too, so that a caller cannot kill or stop the node, and CR stays CR.
-// One made while another lives changes nothing. Its settings come
-// back as they were when it ends, when a signal ends the program meanwhile
-// (after a colour reset on reset, when that is not NoLine, for all but a
-// hang-up), and while Ctrl-Z has the program stopped. A signal that the parent
-// ignores stays ignored. On anything but a terminal it changes nothing.
+// While it lives, a terminal on handle gives one key at a time, without Enter
+// and without echo; with keys_only (a BBS's caller) Ctrl-C, Ctrl-\ and Ctrl-Z
+// are keys too, so that a caller cannot kill or stop the node, and CR stays
+// CR. One made while another lives changes nothing. Its settings come back as
+// they were when it ends, when a signal (on Windows Ctrl-C, Ctrl-Break or the
+// console's close) ends the program meanwhile (after a colour reset on reset,
+// when that is not NoLine, for all but a hang-up), and while Ctrl-Z has the
+// program stopped. A signal that the parent ignores stays ignored. On
+// anything but a terminal it changes nothing.
 class KeyMode {
  public:
   KeyMode(LineHandle handle, bool keys_only, LineHandle reset);

@@ -16,6 +16,7 @@
 #include "common/diagnostics.h"
 #include "common/home_drive.h"
 #include "common/long_path.h"
+#include "common/platform.h"
 #include "door/configuration.h"
 #include "door/confinement.h"
 #include "door/door_host.h"
@@ -69,7 +70,7 @@ bool door_line(const door::Options &options, door::DropFile &drop, door::Line &l
     door::LineHandle handle = *drop.descriptor;
     std::string why = door::line_system::why_not_a_line(handle);
     if (!why.empty()) {
-      door::diagnose("the drop file " + options.drop_file + " names descriptor " +
+      door::diagnose("the drop file " + options.drop_file + " names " + door::LineHandleWord + " " +
                      std::to_string(handle) + ", which " + why);
       return false;
     }
