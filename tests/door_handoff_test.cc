@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tests/drop_files.h"
-#include "tests/program.h"
+#include "tests/program_posix.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/program.h"
+#include "tests/program_posix.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "tests/drop_files.h"
-#include "tests/program.h"
+#include "tests/program_posix.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/program.h"
+#include "tests/program_posix.h"
 #include "tests/test_support.h"
 
 namespace {

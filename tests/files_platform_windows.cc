@@ -25,9 +25,7 @@ LocalTimeZone::~LocalTimeZone() {
 
 const char *const LineHandleWord = "handle";
 
-std::vector<OddFile> odd_files() {
-  return {{"NUL", "refused as not a regular file"}};
-}
+std::vector<OddFile> odd_files() { return {{"NUL", "refused as not a regular file"}}; }
 
 // Denied even to its owner by an access list that grants nothing; wine keeps
 // such a list but does not apply it.
