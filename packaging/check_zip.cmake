@@ -66,6 +66,7 @@ foreach(zip ${CPACK_PACKAGE_FILES})
     endforeach()
   endforeach()
   file(REMOVE_RECURSE ${unpacked})
-  message(STATUS "${zip}: ${CPACK_QUOTE_ZIP_FILES} in ${folder}/, texts in CR LF, quotes as bundled, "
+  list(JOIN CPACK_QUOTE_ZIP_FILES ", " listed)
+  message(STATUS "${zip}: ${listed} in ${folder}/, texts in CR LF, quotes as bundled, "
                  "no DLL but Windows' own")
 endforeach()
