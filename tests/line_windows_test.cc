@@ -204,13 +204,18 @@ TEST_F(WindowsLine, OnASocketOnlyTheKeyAndItsEntersTailAreTaken) {
   EXPECT_EQ(left_on(door_end), "rest");
 }
 
+// With a deadline the key wait polls first; without one it reads at once.
 TEST_F(WindowsLine, ASocketsHangUpIsTheCallerGone) {
-  SOCKET door_end, caller;
-  connect_pair(door_end, caller);
-  door::Connection connection(door_line(line_of(door_end), line_of(door_end)));
-  close(caller);
-  EXPECT_EQ(connection.read_key(), HOST_KEY_GONE);
-  EXPECT_TRUE(connection.gone());
+  for (bool deadline : {false, true}) {
+    SOCKET door_end, caller;
+    connect_pair(door_end, caller);
+    door::Line line = door_line(line_of(door_end), line_of(door_end));
+    if (deadline) line.deadline = door::Clock::now() + 30s;
+    door::Connection connection(line);
+    close(caller);
+    EXPECT_EQ(connection.read_key(), HOST_KEY_GONE) << deadline;
+    EXPECT_TRUE(connection.gone()) << deadline;
+  }
 }
 
 TEST_F(WindowsLine, OutputToAResetConnectionStops) {
