@@ -2,12 +2,7 @@
 // quote-door given each kind of drop file a BBS or a sysop may hand it: the
 // formats by name and by content, and the files and descriptors it must
 // refuse before it sends the caller anything.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,7 +12,9 @@
 #include <vector>
 
 #include "tests/drop_files.h"
+#include "tests/files_platform.h"
 #include "tests/program.h"
+#include "tests/test_platform.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -29,10 +26,21 @@ using testing_support::door32_sys;
 using testing_support::dorinfo_def;
 using testing_support::Finished;
 using testing_support::Launch;
+using testing_support::NotALine;
 using testing_support::SocketSession;
 using testing_support::TempDir;
 
 constexpr int CallerFd = 5;
+// Where a drop file's text names the caller's line: on POSIX descriptor 5, on
+// Windows the number of the handle the test makes for the case.
+const std::string HandleNamed = "{handle}";
+
+// The text with every "from" in it replaced.
+std::string replaced(std::string text, const std::string &from, const std::string &to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
 
 std::string door32(const std::string &handle, const char *end = "\r\n", const char *comm = "2") {
   return door32_sys({.comm = comm, .handle = handle, .emulation = "0", .end = end});
@@ -67,60 +75,60 @@ struct Case {
 
 class DoorDropFileTest : public ::testing::Test {
  protected:
-  void SetUp() override { quotes = dir.write("q.txt", "Be brief. -- Anon\n"); }
+  void SetUp() override {
+    quotes = testing_support::plugin_path(dir.write("q.txt", "Be brief. -- Anon\n"));
+  }
 
-  // The case's drop file, under its name in a folder of its own.
-  std::string make(const Case &c, int number) {
+  // The case's drop file, under its name in a folder of its own, naming this handle.
+  std::string make(const Case &c, int number, const std::string &handle) {
     std::filesystem::path folder = dir.path() / std::to_string(number);
     std::filesystem::create_directory(folder);
     std::string path = (folder / c.name).string();
-    int made = c.kind == Kind::Fifo     ? mkfifo(path.c_str(), 0600)
-               : c.kind == Kind::Folder ? mkdir(path.c_str(), 0700)
-                                        : !(std::ofstream(path, std::ios::binary) << c.text);
-    EXPECT_EQ(made, 0) << path;
+    bool made = c.kind == Kind::Fifo     ? testing_support::make_fifo(path)
+                : c.kind == Kind::Folder ? std::filesystem::create_directory(path)
+                                         : !!(std::ofstream(path, std::ios::binary)
+                                              << replaced(c.text, HandleNamed, handle));
+    EXPECT_TRUE(made) << path;
     return path;
   }
 
-  // A socket in the state the case asks for: listening, or never connected.
-  static int lone_socket(bool listening) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (listening &&
-        (bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || listen(fd, 1)))
-      ADD_FAILURE() << "cannot listen on 127.0.0.1";
-    return fd;
-  }
-
   void expect(const Case &c, int number) {
-    std::string path = make(c, number);
+    if (c.kind == Kind::Fifo && !testing_support::HasFifos) return;
     std::string log = (dir.path() / "calls.log").string();
-    unlink(log.c_str());
-    std::vector<std::string> args = {QUOTE_DOOR_PATH, "-D", path, "--log", log};
+    std::filesystem::remove(log);
+    std::vector<std::string> args = {QUOTE_DOOR_PATH, "-D", "", "--log", log};
     args.insert(args.end(), c.options.begin(), c.options.end());
     args.insert(args.end(), {"L", quotes});
     Launch run = {.args = args, .env = {"NO_COLOR"}};
     Finished end;
-    std::string to_stdout;
+    std::string to_stdout, path;
     if (c.at == At::StandardStreams || c.at == At::Descriptor) {
-      SocketSession caller(run, c.at == At::Descriptor ? CallerFd : 0);
+      SocketSession caller(c.at == At::Descriptor ? CallerFd : 0);
+      run.args[2] = path = make(c, number, caller.handle());
+      caller.start(run);
       if (c.status == 0) {
         EXPECT_TRUE(caller.wait_for(" ]", 10s)) << c.what << ": " << caller.screen();
         caller.type("k");
       }
       end = caller.finish(10s, &to_stdout);
     } else {
-      int fd = c.at == At::RegularFile ? open(path.c_str(), O_RDONLY | O_CLOEXEC)
-               : c.at == At::Folder    ? open(dir.path().c_str(), O_RDONLY | O_CLOEXEC)
-                                       : lone_socket(c.at == At::ListeningSocket);
-      run.descriptor = fd;
+      std::string file = (dir.path() / "a file").string();
+      std::ofstream(file) << "not a line\n";
+      run.descriptor =
+          testing_support::open_not_a_line(c.at == At::RegularFile       ? NotALine::RegularFile
+                                           : c.at == At::Folder          ? NotALine::Folder
+                                           : c.at == At::ListeningSocket ? NotALine::ListeningSocket
+                                                                         : NotALine::LoneSocket,
+                                           file, dir.path().string());
       run.descriptor_at = CallerFd;
+      run.args[2] = path = make(c, number, testing_support::handed_number(run));
       end = testing_support::run_program(run);
       to_stdout = end.out;
       end.out = "";
-      close(fd);
+      testing_support::close_handed(run.descriptor);
     }
+    std::string reason = replaced(replaced(c.reason, "descriptor", testing_support::LineHandleWord),
+                                  HandleNamed, testing_support::handed_number(run));
     EXPECT_FALSE(end.timed_out) << c.what;
     EXPECT_EQ(end.exit_code, c.status) << c.what << ": " << end.err;
     EXPECT_EQ(to_stdout, "") << c.what << ": standard output is the caller's only on stdio";
@@ -134,7 +142,7 @@ class DoorDropFileTest : public ::testing::Test {
     } else {
       EXPECT_EQ(end.out, "") << c.what << ": the caller is sent nothing";
       EXPECT_EQ(logged, "") << c.what;
-      EXPECT_NE(end.err.find(c.reason), std::string::npos) << c.what << ": " << end.err;
+      EXPECT_NE(end.err.find(reason), std::string::npos) << c.what << ": " << end.err;
       EXPECT_NE(end.err.find(path), std::string::npos) << c.what << ": the file is named";
       EXPECT_EQ(std::count(end.err.begin(), end.err.end(), '\n'), 1) << c.what << end.err;
     }
@@ -145,7 +153,8 @@ class DoorDropFileTest : public ::testing::Test {
 };
 
 TEST_F(DoorDropFileTest, EachFormatIsReadByNameOrContentAndTheRestRefused) {
-  const std::string fd = std::to_string(CallerFd);
+  const std::string &fd = HandleNamed;
+  const std::string unopened = testing_support::UnopenedHandles[0];
   const std::string random =
       "\x7f"
       "ELF\x02\x01\x01\0\0\0 not a drop file\n\x03\x00\xb7\n"s;
@@ -227,16 +236,16 @@ TEST_F(DoorDropFileTest, EachFormatIsReadByNameOrContentAndTheRestRefused) {
        "line 2 of door32.sys is \"99999999999\", not a descriptor number"},
       {"comm type 7", "door32.sys", door32(fd, "\r\n", "7"), At::Descriptor, 1, "", "",
        "line 1 of door32.sys is \"7\", not a comm type"},
-      {"a descriptor not open", "door32.sys", door32("9"), At::Descriptor, 1, "", "",
-       "names descriptor 9, which is not open"},
+      {"a descriptor not open", "door32.sys", door32(unopened), At::Descriptor, 1, "", "",
+       "names descriptor " + unopened + ", which is not open"},
       {"a descriptor on a regular file", "door32.sys", door32(fd), At::RegularFile, 1, "", "",
-       "names descriptor 5, which is a regular file"},
+       "names descriptor " + fd + ", which is a regular file"},
       {"a descriptor on a folder", "door32.sys", door32(fd), At::Folder, 1, "", "",
-       "names descriptor 5, which is a folder"},
+       "names descriptor " + fd + ", which is a folder"},
       {"a descriptor on a listening socket", "door32.sys", door32(fd), At::ListeningSocket, 1, "",
-       "", "names descriptor 5, which is a listening socket"},
+       "", "names descriptor " + fd + ", which is a listening socket"},
       {"a descriptor on a socket never connected", "door32.sys", door32(fd), At::LoneSocket, 1, "",
-       "", "names descriptor 5, which is a socket that is not connected"},
+       "", "names descriptor " + fd + ", which is a socket that is not connected"},
   };
   int number = 0;
   for (const Case &c : cases) expect(c, number++);

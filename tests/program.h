@@ -47,6 +47,16 @@ struct Launch {
 // that outlives the limit is killed and reported as timed out.
 Finished run_program(const Launch &launch);
 
+// A descriptor, or handle, of the test's that can be no caller's line, to
+// hand a program as Launch::descriptor: a regular file, a folder, a
+// listening socket, a socket never connected. Closed with close_handed.
+enum class NotALine { RegularFile, Folder, ListeningSocket, LoneSocket };
+std::intptr_t open_not_a_line(NotALine kind, const std::string &file, const std::string &folder);
+void close_handed(std::intptr_t handed);
+// The number a drop file names a handed descriptor by: descriptor_at on
+// POSIX; on Windows the handle's own value.
+std::string handed_number(const Launch &launch);
+
 // The test's end of a program's caller: what the program sent, and keys typed to it.
 class Peer {
  public:

@@ -4,6 +4,7 @@
 #include "tests/program_posix.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <sched.h>
@@ -18,6 +19,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 #include "tests/test_support.h"
 
@@ -217,6 +220,25 @@ Finished wait_program(pid_t child, Clock::time_point deadline) {
   reap(child, deadline > now ? now + scaled(deadline - now) : deadline, finished);
   return finished;
 }
+
+std::intptr_t open_not_a_line(NotALine kind, const std::string &file, const std::string &folder) {
+  if (kind == NotALine::RegularFile) return open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (kind == NotALine::Folder) return open(folder.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (kind == NotALine::ListeningSocket &&
+      (bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || listen(fd, 1)))
+    ADD_FAILURE() << "cannot listen on 127.0.0.1";
+  return fd;
+}
+
+void close_handed(std::intptr_t handed) {
+  if (handed >= 0) close(fd(handed));
+}
+
+std::string handed_number(const Launch &launch) { return std::to_string(launch.descriptor_at); }
 
 Peer::~Peer() {
   if (child_ > 0 && waitpid(pid(child_), nullptr, WNOHANG) == 0) {

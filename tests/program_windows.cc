@@ -319,6 +319,34 @@ Finished run_program(const Launch &launch) {
   return finished;
 }
 
+std::intptr_t open_not_a_line(NotALine kind, const std::string &file, const std::string &folder) {
+  if (kind == NotALine::RegularFile || kind == NotALine::Folder) {
+    HANDLE opened =
+        CreateFileW(wide(kind == NotALine::RegularFile ? file : folder).c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) ADD_FAILURE() << system_error("CreateFileW");
+    return value_of(opened);
+  }
+  start_winsock();
+  SOCKET socket = WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
+                             WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (kind == NotALine::ListeningSocket &&
+      (bind(socket, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+       listen(socket, 1) != 0))
+    ADD_FAILURE() << "cannot listen on 127.0.0.1";
+  return value_of(socket);
+}
+
+void close_handed(std::intptr_t handed) { close_end(handed); }
+
+std::string handed_number(const Launch &launch) {
+  return std::to_string(static_cast<unsigned long long>(launch.descriptor));
+}
+
 Peer::~Peer() {
   if (child_ >= 0) {
     HANDLE process = handle_of(child_);
