@@ -144,6 +144,29 @@ TEST_F(DoorModeTest, ADropFileThatCannotServeSendsTheCallerNothing) {
   }
 }
 
+TEST_F(DoorModeTest, AModuleThatCannotServeSendsTheCallerNothing) {
+  struct Case {
+    std::string module;
+    std::string reason;
+  } cases[] = {
+      {NOT_A_PLUGIN_PATH, "exports no bbs_plugin_header"},
+      {WRONG_CONTRACT_PLUGIN_PATH, "built for host contract 2.0, but this host speaks 1.0"},
+      {SHORT_HEADER_PLUGIN_PATH, ShortHeaderRefusal},
+  };
+  for (const auto &c : cases) {
+    SocketSession caller(CallerFd);
+    caller.start(launch(door32_for(caller), {"--plugin", c.module}));
+    std::string out;
+    Finished end = caller.finish(10s, &out);
+    EXPECT_FALSE(end.timed_out) << c.module;
+    EXPECT_EQ(end.exit_code, 1) << c.module;
+    EXPECT_EQ(end.out, "") << c.module << ": the caller is sent nothing";
+    EXPECT_EQ(out, "") << c.module;
+    EXPECT_NE(end.err.find(c.reason), std::string::npos) << end.err;
+    EXPECT_EQ(std::count(end.err.begin(), end.err.end(), '\n'), 1) << end.err;
+  }
+}
+
 TEST_F(DoorModeTest, DiagnosticsStayOffTheCallersScreen) {
   std::vector<std::string> bad_log = {"--log", (dir.path() / "no" / "log").string()};
   for (bool stderr_is_caller : {false, true}) {
