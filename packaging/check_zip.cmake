@@ -4,7 +4,9 @@
 # named, its texts with CR LF line ends only and ending in one, the bundled
 # quote file byte for byte, and programs that import no DLL but Windows' own
 # (no compiler's DLL, which a sysop's machine lacks).
-set(windows_dlls advapi32.dll bcrypt.dll kernel32.dll msvcrt.dll user32.dll ws2_32.dll)
+# What the program and the module import today, each part of every Windows
+# since Vista; a new one is added once it is known to be.
+set(windows_dlls advapi32.dll bcrypt.dll kernel32.dll msvcrt.dll ws2_32.dll)
 
 function(refuse zip message)
   message(FATAL_ERROR "${zip}: ${message}")
@@ -66,6 +68,7 @@ foreach(zip ${CPACK_PACKAGE_FILES})
     endforeach()
   endforeach()
   file(REMOVE_RECURSE ${unpacked})
-  message(STATUS "${zip}: ${CPACK_QUOTE_ZIP_FILES} in ${folder}/, texts in CR LF, quotes as bundled, "
+  list(JOIN CPACK_QUOTE_ZIP_FILES ", " listed)
+  message(STATUS "${zip}: ${listed} in ${folder}/, texts in CR LF, quotes as bundled, "
                  "no DLL but Windows' own")
 endforeach()

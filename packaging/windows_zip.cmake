@@ -17,11 +17,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_SYSTEM_NAME win64)
 set(CPACK_STRIP_FILES ON)
 # What the checks compare the ZIP with, handed to them through CPack's configuration.
-set(CPACK_QUOTE_ZIP_FILES quote-plugin.dll QUOTES.DAT README.txt LICENSE.txt)
-# The program, once its rooms build for Windows.
-if(TARGET quote-door)
-  list(PREPEND CPACK_QUOTE_ZIP_FILES quote-door.exe)
-endif()
+set(CPACK_QUOTE_ZIP_FILES quote-door.exe quote-plugin.dll QUOTES.DAT README.txt LICENSE.txt)
 set(CPACK_QUOTE_ZIP_TEXTS README.txt LICENSE.txt)
 set(CPACK_QUOTE_QUOTES ${PROJECT_SOURCE_DIR}/data/QUOTES.DAT)
 set(CPACK_QUOTE_OBJDUMP ${CMAKE_OBJDUMP})

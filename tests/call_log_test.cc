@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/program_posix.h"
 #include "tests/sysop_support.h"
 
 namespace {

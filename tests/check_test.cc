@@ -16,25 +16,6 @@ using sysop_support::door_in;
 using testing_support::Finished;
 using testing_support::TempDir;
 
-class CheckTest : public ::testing::TestWithParam<sysop_support::CheckCase> {};
-
-TEST_P(CheckTest, ReportsEachSurpriseWithItsLine) {
-  const sysop_support::CheckCase &c = GetParam();
-  TempDir dir;
-  dir.write("q.txt", c.file);
-  Finished run = door_in(dir, {"--check", "q.txt"});
-  EXPECT_EQ(run.out, c.report) << run.out;
-  EXPECT_EQ(run.exit_code, c.status);
-  EXPECT_EQ(run.err, "");
-}
-
-std::string case_name(const ::testing::TestParamInfo<sysop_support::CheckCase> &row) {
-  return row.param.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, CheckTest, ::testing::ValuesIn(sysop_support::CheckCases),
-                         case_name);
-
 TEST(Check, FileAfterEqualsIsTheSameAsAnOperand) {
   TempDir dir;
   dir.write("q.txt", "**\n");

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/program_posix.h"
 #include "tests/sysop_support.h"
 
 namespace {
@@ -20,27 +21,6 @@ using sysop_support::door_in;
 using sysop_support::words_line;
 using testing_support::Finished;
 using testing_support::TempDir;
-
-class FortuneTest : public ::testing::TestWithParam<sysop_support::FortuneCase> {};
-
-TEST_P(FortuneTest, WritesTheClosestFaithfulQuoteFile) {
-  const sysop_support::FortuneCase &c = GetParam();
-  TempDir dir;
-  dir.write("f", c.fortunes);
-  Finished run = door_in(dir, {"--from-fortune", "f"});
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, c.quotes);
-  size_t summary = run.err.rfind("quote-door: f: ");
-  ASSERT_NE(summary, std::string::npos) << run.err;
-  EXPECT_EQ(run.err.substr(0, summary), c.notes);
-}
-
-std::string case_name(const ::testing::TestParamInfo<sysop_support::FortuneCase> &row) {
-  return row.param.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, FortuneTest, ::testing::ValuesIn(sysop_support::FortuneCases),
-                         case_name);
 
 TEST(Fortune, SummaryCountsEntriesAndBytesPastAscii) {
   TempDir dir;

@@ -13,6 +13,7 @@
 
 #include "recording_host/shown.h"
 #include "tests/drop_files.h"
+#include "tests/program_posix.h"
 #include "tests/sysop_support.h"
 
 namespace {

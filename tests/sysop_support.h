@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/program_posix.h"
+#include "tests/program.h"
 #include "tests/test_support.h"
 #include "tests/tool_cases.h"
 

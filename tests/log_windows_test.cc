@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: MIT
+// quote-door's log on Windows, where its lock is LockFileEx's and its append
+// the write at the end: runs at once leave whole lines, a lock held
+// elsewhere is given up after the bounded wait, and neither holds the run.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/wide_path.h"
+#include "tests/program.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::Finished;
+using testing_support::Launch;
+using testing_support::TempDir;
+
+std::string read_file(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Launch run_with_log(const TempDir &dir, const std::string &log, const std::string &pick) {
+  return {.args = {QUOTE_DOOR_PATH, "--no-wait", "--color=never", "--log", log, "--pick", pick, "L",
+                   "q.txt"},
+          .input_from_dev_null = true,
+          .cwd = dir.path().string(),
+          .limit = 60s};
+}
+
+constexpr int Quotes = 8;
+
+std::string numbered_quotes() {
+  std::string quotes;
+  for (int i = 0; i < Quotes; ++i) quotes += "quote " + std::to_string(i) + "\n*\n";
+  return quotes;
+}
+
+// Runs started together, each a program of its own: the log holds one whole
+// line of each, LF-ended as on every system.
+TEST(WindowsRunLog, RunsAtOnceWriteOneWholeLineEach) {
+  TempDir dir;
+  dir.write("q.txt", numbered_quotes());
+  std::string log = (dir.path() / "runs.log").string();
+  std::vector<Finished> runs(Quotes);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < Quotes; ++i)
+    threads.emplace_back([&, i] {
+      runs[i] = testing_support::run_program(run_with_log(dir, log, std::to_string(i)));
+    });
+  for (std::thread &thread : threads) thread.join();
+  for (const Finished &run : runs) {
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+  }
+  const std::regex line(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d\t-\t-\tL\t(\d+)\tq\.txt\n)");
+  std::string text = read_file(log);
+  std::multiset<int> picks, each;
+  size_t whole = 0;
+  for (auto at = std::sregex_iterator(text.begin(), text.end(), line); at != std::sregex_iterator();
+       ++at) {
+    picks.insert(std::stoi((*at)[1].str()));
+    whole += at->length();
+  }
+  for (int i = 0; i < Quotes; ++i) each.insert(i);
+  EXPECT_EQ(picks, each) << text;
+  EXPECT_EQ(whole, text.size()) << "not only whole lines:\n" << text;
+}
+
+// Another program's lock of the whole file: the run gives the line up after
+// its bounded wait, and the quote shows.
+TEST(WindowsRunLog, ALockHeldElsewhereIsNotWaitedForLong) {
+  TempDir dir;
+  dir.write("q.txt", "Not held -- A sysop\n");
+  std::string log = dir.write("runs.log", "earlier\n");
+  HANDLE holder =
+      CreateFileW(runtime::wide_path(log).c_str(), GENERIC_READ | GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  OVERLAPPED whole = {};
+  ASSERT_TRUE(LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
+  Finished run = testing_support::run_program(run_with_log(dir, log, "0"));
+  OVERLAPPED again = {};
+  UnlockFileEx(holder, 0, MAXDWORD, MAXDWORD, &again);
+  CloseHandle(holder);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.out.find("Not held -- A sysop"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "quote-door: cannot append to the log " + log +
+                         ": another process holds its lock; the line is not written\n");
+  EXPECT_EQ(read_file(log), "earlier\n");
+}
+
+}  // namespace
