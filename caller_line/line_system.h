@@ -21,6 +21,11 @@ namespace line_system {
 // The standard streams carry bytes as they are: no LF turned into CR LF.
 void use_binary_standard_streams();
 
+// The caller's line that a drop file names, made the program's own where
+// the system wants it so: on Windows an inherited socket is duplicated for
+// this process (WSADuplicateSocketW, WSASocketW), which a Winsock may need
+// before it serves the socket (wine's does); otherwise the handle itself.
+LineHandle own_line(LineHandle handle);
 // Why the handle cannot be a caller's line ("is not open", "is a listening
 // socket", ...), or empty when it can: a connected socket, a terminal, a pipe
 // or another character device.

@@ -47,6 +47,9 @@ namespace line_system {
 // A POSIX system's streams are binary already.
 void use_binary_standard_streams() {}
 
+// A descriptor serves as it was inherited.
+LineHandle own_line(LineHandle handle) { return handle; }
+
 std::string why_not_a_line(LineHandle handle) {
   int fd = fd_of(handle);
   struct stat info;

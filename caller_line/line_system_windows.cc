@@ -227,6 +227,16 @@ void use_binary_standard_streams() {
   for (int fd = 0; fd <= 2; ++fd) _setmode(fd, _O_BINARY);
 }
 
+LineHandle own_line(LineHandle handle) {
+  WSAPROTOCOL_INFOW info;
+  if (!winsock_started() ||
+      WSADuplicateSocketW(socket_of(handle), GetCurrentProcessId(), &info) != 0)
+    return handle;  // no socket, or one that is not open: the check says which
+  SOCKET own = WSASocketW(FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, &info, 0,
+                          WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+  return own == INVALID_SOCKET ? handle : static_cast<LineHandle>(own);
+}
+
 std::string why_not_a_line(LineHandle handle) {
   if (is_socket(handle)) {
     BOOL listening = FALSE;

@@ -68,13 +68,14 @@ bool door_line(const door::Options &options, door::DropFile &drop, door::Line &l
   }
   if (drop.descriptor) {
     door::LineHandle handle = *drop.descriptor;
-    std::string why = door::line_system::why_not_a_line(handle);
+    door::LineHandle own = door::line_system::own_line(handle);
+    std::string why = door::line_system::why_not_a_line(own);
     if (!why.empty()) {
       door::diagnose("the drop file " + options.drop_file + " names " + door::LineHandleWord + " " +
                      std::to_string(handle) + ", which " + why);
       return false;
     }
-    line.in = line.out = handle;
+    line.in = line.out = own;
   }
   line.door = true;
   return true;

@@ -172,6 +172,27 @@ TEST_F(WindowsLine, WhatKindOfHandleCanBeACallersLine) {
   EXPECT_EQ(door::line_system::why_not_a_line(closed_pipe), "is not open");
 }
 
+// A socket is duplicated for the program, which then serves the caller on
+// its own handle; a pipe is served as it was inherited.
+TEST_F(WindowsLine, TheLineIsMadeTheProgramsOwn) {
+  SOCKET door_end, caller;
+  connect_pair(door_end, caller);
+  HANDLE read_end, write_end;
+  make_pipe(read_end, write_end);
+  EXPECT_EQ(door::line_system::own_line(line_of(read_end)), line_of(read_end));
+  LineHandle own = door::line_system::own_line(line_of(door_end));
+  ASSERT_NE(own, line_of(door_end));
+  keep(static_cast<SOCKET>(own));
+  EXPECT_EQ(door::line_system::why_not_a_line(own), "");
+  // The inherited handle closes with the BBS's end; the line stays.
+  close(door_end);
+  door::Connection connection(door_line(own, own));
+  connection.send("still there\n");
+  EXPECT_EQ(received(caller, 12), "still there\n");
+  type(caller, "k");
+  EXPECT_EQ(connection.read_key(), 'k');
+}
+
 TEST_F(WindowsLine, ASocketGetsItsBytesAsTheyAreAndLfAsCrLfWhenAsked) {
   SOCKET door_end, caller;
   connect_pair(door_end, caller);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -29,12 +30,12 @@ std::string read_file(const std::string &path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-Launch run_with_log(const TempDir &dir, const std::string &log, const std::string &pick) {
-  return {.args = {QUOTE_DOOR_PATH, "--no-wait", "--color=never", "--log", log, "--pick", pick, "L",
-                   "q.txt"},
-          .input_from_dev_null = true,
-          .cwd = dir.path().string(),
-          .limit = 60s};
+Launch run_with_log(const TempDir &dir, const std::string &log, const std::string &pick,
+                    const std::vector<std::string> &more = {"L", "q.txt"}) {
+  std::vector<std::string> args = {QUOTE_DOOR_PATH, "--no-wait", "--color=never", "--log", log,
+                                   "--pick",        pick};
+  args.insert(args.end(), more.begin(), more.end());
+  return {.args = args, .input_from_dev_null = true, .cwd = dir.path().string(), .limit = 60s};
 }
 
 constexpr int Quotes = 8;
@@ -99,6 +100,48 @@ TEST(WindowsRunLog, ALockHeldElsewhereIsNotWaitedForLong) {
   EXPECT_EQ(run.err, "quote-door: cannot append to the log " + log +
                          ": another process holds its lock; the line is not written\n");
   EXPECT_EQ(read_file(log), "earlier\n");
+}
+
+// The run neither waits on such a log nor dies of it: the quote shows, and
+// one line says why the log is not written.
+TEST(WindowsRunLog, ALogThatIsNoRegularFileHoldsNoRun) {
+  TempDir dir;
+  dir.write("q.txt", "Shown anyway -- A sysop\n");
+  std::string folder = (dir.path() / "logs").string();
+  ASSERT_TRUE(CreateDirectoryW(runtime::wide_path(folder).c_str(), nullptr));
+  struct Case {
+    std::string log;
+    const char *reason;
+  } cases[] = {
+      {folder, "a folder"},
+      {"NUL", "refused as not a regular file"},
+      {(dir.path() / "none" / "runs.log").string(), "not found"},
+  };
+  for (const Case &c : cases) {
+    Finished run = testing_support::run_program(run_with_log(dir, c.log, "0"));
+    EXPECT_FALSE(run.timed_out) << c.log;
+    EXPECT_EQ(run.exit_code, 0) << c.log;
+    EXPECT_NE(run.out.find("Shown anyway -- A sysop"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "quote-door: cannot append to the log " + c.log + ": " + c.reason +
+                           "; the line is not written\n");
+  }
+}
+
+// The deadline's backstop ends a run whose module stalls after its label, on
+// a thread of its own while the program's runs on: the line kept ready is
+// written, once.
+TEST(WindowsRunLog, ARunCutAtItsBackstopStillLogsItsLine) {
+  TempDir dir;
+  std::string log = (dir.path() / "runs.log").string();
+  // Made whole here, where the build's drive is the current one, for a run in another folder.
+  std::string module = std::filesystem::absolute(STALLS_AFTER_LABEL_PLUGIN_PATH).string();
+  Finished cut = testing_support::run_program(
+      run_with_log(dir, log, "0", {"--plugin", module, "--timeout", "1", "SLOW"}));
+  EXPECT_FALSE(cut.timed_out);
+  EXPECT_EQ(cut.exit_code, 0) << cut.err;
+  std::string text = read_file(log);
+  const std::regex line(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d\t-\t-\tSLOW\t-\t-\n)");
+  EXPECT_TRUE(std::regex_match(text, line)) << text;
 }
 
 }  // namespace
