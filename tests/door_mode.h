@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,37 @@ class DoorModeTest : public ::testing::Test {
   static std::string door32_for(const SocketSession &caller, Door32Sys fields = {}) {
     fields.handle = caller.handle();
     return door32_sys(fields);
+  }
+
+  // A caller who types nothing, once for each limit that may apply: the
+  // caller's socket with --timeout, and on the standard streams the time
+  // left, and that time and --timeout capping each other.
+  struct IdleRun {
+    int seconds;  // the limit that applies
+    Finished end;
+    std::chrono::steady_clock::duration took;
+  };
+  std::vector<IdleRun> idle_runs() {
+    struct Case {
+      std::string drop_file;  // empty: a DOOR32.SYS that names the caller's socket
+      std::vector<std::string> options;
+      int seconds;
+    } cases[] = {
+        {"", {"--timeout", "1"}, 1},
+        {door_sys({.seconds = "2", .graphics = "GR"}), {}, 2},  // the time left, in seconds
+        {door_sys({.seconds = "1", .graphics = "GR"}), {"--timeout", "100"}, 1},  // caps --timeout
+        {door_sys({.seconds = "100", .graphics = "GR"}), {"--timeout=1"}, 1},
+    };
+    std::vector<IdleRun> runs;
+    for (const auto &c : cases) {
+      bool on_stdio = !c.drop_file.empty();
+      SocketSession caller(on_stdio ? 0 : CallerFd);
+      auto started = std::chrono::steady_clock::now();
+      caller.start(launch(on_stdio ? c.drop_file : door32_for(caller), c.options));
+      Finished end = caller.finish(std::chrono::seconds(20));
+      runs.push_back({c.seconds, end, std::chrono::steady_clock::now() - started});
+    }
+    return runs;
   }
 
   TempDir dir;

@@ -81,29 +81,17 @@ TEST_F(DoorModeTest, AHangUpEndsTheRunQuietly) {
 }
 
 TEST_F(DoorModeTest, AnIdleCallerIsLetGo) {
-  struct Case {
-    std::string drop_file;  // empty: a DOOR32.SYS that names the caller's socket
-    std::vector<std::string> options;
-    int seconds;  // the limit that applies
-  } cases[] = {
-      {"", {"--timeout", "1"}, 1},
-      {door_sys({.seconds = "2", .graphics = "GR"}), {}, 2},  // the caller's time left, in seconds
-      {door_sys({.seconds = "1", .graphics = "GR"}), {"--timeout", "100"}, 1},  // caps --timeout
-      {door_sys({.seconds = "100", .graphics = "GR"}), {"--timeout=1"}, 1},
-  };
-  for (const auto &c : cases) {
-    bool on_stdio = !c.drop_file.empty();
-    SocketSession caller(on_stdio ? 0 : CallerFd);
-    auto started = std::chrono::steady_clock::now();
-    caller.start(launch(on_stdio ? c.drop_file : door32_for(caller), c.options));
-    Finished end = caller.finish(20s);
-    auto took = std::chrono::steady_clock::now() - started;
-    EXPECT_FALSE(end.timed_out) << c.seconds;
-    EXPECT_EQ(end.exit_code, 0);
-    EXPECT_TRUE(end.out.ends_with("]\r\n\x1b[0m")) << end.out;
-    EXPECT_GE(took, std::chrono::seconds(c.seconds) - 100ms);
-    EXPECT_LT(took, std::chrono::seconds(c.seconds) + testing_support::scaled(4s));
+  for (const IdleRun &run : idle_runs()) {
+    EXPECT_FALSE(run.end.timed_out) << run.seconds;
+    EXPECT_EQ(run.end.exit_code, 0);
+    EXPECT_GE(run.took, std::chrono::seconds(run.seconds) - 100ms);
+    EXPECT_LT(run.took, std::chrono::seconds(run.seconds) + testing_support::scaled(4s));
   }
+}
+
+TEST_F(DoorModeTest, AnIdleCallersScreenIsEndedWhenTheTimeIsUp) {
+  for (const IdleRun &run : idle_runs())
+    EXPECT_TRUE(run.end.out.ends_with("]\r\n\x1b[0m")) << run.seconds << ": " << run.end.out;
 }
 
 TEST_F(DoorModeTest, KeysTypedBeforeThePromptAndTheRestOfEnterDoNotCount) {
