@@ -33,6 +33,9 @@ struct OddFile {
 };
 std::vector<OddFile> odd_files();
 
+// Whether the system has /dev/full, where every write fails for want of room.
+extern const bool HasFullDevice;
+
 // Makes the file at path one that this user cannot read; false where the
 // system will not (root reads any file whatever its mode).
 bool make_unreadable(const std::string &path);

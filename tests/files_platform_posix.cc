@@ -30,6 +30,8 @@ std::vector<OddFile> odd_files() {
   return {{"/dev/zero", "refused as not a regular file"}, {"/proc/self/mem", "Input/output error"}};
 }
 
+const bool HasFullDevice = true;
+
 bool make_unreadable(const std::string &path) {
   return geteuid() != 0 && chmod(path.c_str(), 0) == 0;
 }

@@ -27,6 +27,8 @@ const char *const LineHandleWord = "handle";
 
 std::vector<OddFile> odd_files() { return {{"NUL", "refused as not a regular file"}}; }
 
+const bool HasFullDevice = false;
+
 // Denied even to its owner by an access list that grants nothing; wine keeps
 // such a list but does not apply it.
 bool make_unreadable(const std::string &path) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "recording_host/shown.h"
+#include "tests/files_platform.h"
 #include "tests/sysop_support.h"
 
 namespace {
@@ -108,6 +109,12 @@ TEST(List, ErrorsExitOne) {
   EXPECT_EQ(none.exit_code, 1);
   EXPECT_EQ(none.out, "");
   EXPECT_EQ(none.err, "quote-door: --list none.txt: no quote in it\n");
+}
+
+TEST(List, AWriteErrorExitsOne) {
+  if (!testing_support::HasFullDevice) GTEST_SKIP() << "no device that is always full here";
+  TempDir dir;
+  dir.write("q.txt", "quote\n");
   Finished full = sysop_support::door_to_full_disk(dir, "--list q.txt");
   EXPECT_EQ(full.exit_code, 1);
   EXPECT_NE(full.err.find("--list: cannot write to standard output"), std::string::npos)
