@@ -29,6 +29,20 @@ bool same_connection(SOCKET one, SOCKET other) {
          std::memcmp(at(1), at(3), static_cast<size_t>(sizes[1])) == 0;
 }
 
+// Whether standard error's socket is the caller's line's connection. An
+// inherited socket may answer only once it is this program's own, as the
+// caller's line is made: the question is asked of a copy made for it.
+bool same_connection_as_copy(SOCKET line, SOCKET error) {
+  WSAPROTOCOL_INFOW info;
+  if (WSADuplicateSocketW(error, GetCurrentProcessId(), &info) != 0) return false;
+  SOCKET copy = WSASocketW(FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, &info, 0,
+                           WSA_FLAG_NO_HANDLE_INHERIT);
+  if (copy == INVALID_SOCKET) return false;
+  bool same = same_connection(line, copy);
+  closesocket(copy);
+  return same;
+}
+
 // Two handles of one file, pipe, console or socket.
 bool same_line(HANDLE line, HANDLE error) {
   DWORD mode;
@@ -42,7 +56,7 @@ bool same_line(HANDLE line, HANDLE error) {
                         : nullptr;
   if (compare && compare(line, error)) return true;
   // Winsock is started by the time the caller's line is known.
-  return same_connection(reinterpret_cast<SOCKET>(line), reinterpret_cast<SOCKET>(error));
+  return same_connection_as_copy(reinterpret_cast<SOCKET>(line), reinterpret_cast<SOCKET>(error));
 }
 
 }  // namespace

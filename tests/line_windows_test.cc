@@ -364,6 +364,48 @@ TEST_F(WindowsLine, KeyModeTakesSingleKeysAndPutsTheConsoleBack) {
   }
 }
 
+void say_last_step() {
+  DWORD wrote;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), "the last step\n", 14, &wrote, nullptr);
+}
+
+// A run stuck past its time, in a process of its own: ended with status 0,
+// after its last step.
+TEST(WindowsBackstop, EndsTheRunQuietlyAfterItsLastStep) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EXIT(
+      {
+        door::before_quiet_end(say_last_step);
+        door::end_run_at(std::chrono::steady_clock::now() + 200ms);
+        Sleep(30000);
+      },
+      ::testing::ExitedWithCode(0), "the last step");
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
+}
+
+TEST_F(WindowsLine, AnsiColorsTurnTheConsolesEscapesOnAndPutItBack) {
+  HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD before;
+  if (!GetConsoleMode(console, &before)) {
+    if (std::getenv("QUOTE_TEST_CONSOLE")) FAIL() << "standard output is no console";
+    GTEST_SKIP() << "standard output is no console (wine gives one under a pseudo-terminal)";
+  }
+  // From a mode without them, as a console before Windows 10 starts.
+  ASSERT_TRUE(SetConsoleMode(console, before & ~DWORD{ENABLE_VIRTUAL_TERMINAL_PROCESSING}));
+  {
+    door::AnsiColors colors(line_of(console));
+    DWORD during;
+    ASSERT_TRUE(GetConsoleMode(console, &during));
+    EXPECT_NE(during & ENABLE_VIRTUAL_TERMINAL_PROCESSING, 0u);
+    EXPECT_TRUE(door::line_system::ends_lines_itself(line_of(console)));
+  }
+  DWORD after;
+  ASSERT_TRUE(GetConsoleMode(console, &after));
+  EXPECT_EQ(after, before & ~DWORD{ENABLE_VIRTUAL_TERMINAL_PROCESSING});
+  SetConsoleMode(console, before);
+}
+
 TEST(WindowsBuild, HasNoTelnetAndSaysSoInOneLine) {
   std::string error;
   EXPECT_FALSE(door::telnet_built());
