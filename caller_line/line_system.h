@@ -58,7 +58,8 @@ void take(LineHandle socket, std::size_t size);
 // Writes some of bytes, on a socket without waiting: the number written; 0
 // when the write was interrupted or would wait; -1 with error (an errno)
 // set when the caller has gone. A line that cannot tell ahead when it takes
-// more may wait here, until the deadline at most.
+// more may wait here, until the deadline at most, and gives -1 with error
+// left 0 when the deadline passed before it took any.
 std::ptrdiff_t write_some(LineHandle handle, bool socket, std::string_view bytes,
                           std::optional<Clock::time_point> deadline, int &error);
 // Drops what a terminal holds of the caller's typing.

@@ -183,10 +183,9 @@ std::ptrdiff_t send_by(LineHandle socket, std::string_view bytes,
   }
   WSACloseEvent(overlapped.hEvent);
   if (failure == 0 && sent > 0) return sent;
-  // Given up at the deadline, or a socket without waiting that is full.
-  if (failure == 0 || failure == WSA_OPERATION_ABORTED || failure == WSAEWOULDBLOCK ||
-      failure == WSAEINTR)
-    return 0;
+  if (failure == WSA_OPERATION_ABORTED) return -1;  // given up at the deadline
+  // A socket without waiting (the BBS's choice) that is full.
+  if (failure == 0 || failure == WSAEWOULDBLOCK || failure == WSAEINTR) return 0;
   error = errno_of_socket(failure);
   return -1;
 }
@@ -209,7 +208,8 @@ std::ptrdiff_t write_to_pipe(HANDLE pipe, std::string_view bytes,
     mode = PIPE_WAIT;
     SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr);
   }
-  if (written) return wrote;
+  if (written && wrote > 0) return wrote;
+  if (written) return -1;     // the deadline passed
   error = errno_of(failure);  // ERROR_NO_DATA, ERROR_BROKEN_PIPE: the caller has gone
   return -1;
 }
@@ -302,10 +302,8 @@ Wait wait_until_readable(LineHandle handle, std::optional<Clock::time_point> dea
   return Wait::Ready;
 }
 
-// A write is given up at the deadline on Windows: a socket whose send was
-// cancelled can still poll writable.
+// A pipe, the console and a file cannot say: their writes keep the deadline.
 Wait wait_until_writable(LineHandle handle, std::optional<Clock::time_point> deadline) {
-  if (passed(deadline)) return Wait::TimeUp;
   if (kind_of(handle) == Kind::Socket) return poll_socket(handle, POLLWRNORM, deadline);
   return Wait::Ready;
 }
