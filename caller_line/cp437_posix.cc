@@ -6,6 +6,8 @@
 
 namespace door {
 
+const char *const Cp437Converter = "iconv";
+
 bool cp437_to_utf8(std::array<std::string, 128> &table) {
   iconv_t convert = iconv_open("UTF-8", "CP437");
   if (convert == reinterpret_cast<iconv_t>(-1)) return false;

@@ -6,6 +6,8 @@
 
 namespace door {
 
+const char *const Cp437Converter = "MultiByteToWideChar";
+
 bool cp437_to_utf8(std::array<std::string, 128> &table) {
   for (int byte = 128; byte < 256; ++byte) {
     char in = static_cast<char>(byte);

@@ -16,6 +16,8 @@ namespace door {
 // system (iconv, or MultiByteToWideChar on Windows). False when it has no
 // code page 437.
 bool cp437_to_utf8(std::array<std::string, 128> &table);
+// The system's converter, as a message names it: iconv, MultiByteToWideChar.
+extern const char *const Cp437Converter;
 
 class Screen {
  public:

@@ -179,7 +179,9 @@ int main(int argc, char **argv) {
   if (options.utf8) {
     utf8 = std::make_unique<std::array<std::string, 128>>();
     if (!door::cp437_to_utf8(*utf8))
-      return fail("--utf8: this system's iconv cannot convert code page 437", 1);
+      return fail(std::string("--utf8: this system's ") + door::Cp437Converter +
+                      " cannot convert code page 437",
+                  1);
   }
 
   // The sysop's tools read the quote file and end; --list runs the module itself.

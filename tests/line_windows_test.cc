@@ -143,6 +143,10 @@ TEST_F(WindowsLine, WhatKindOfHandleCanBeACallersLine) {
                             FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   handles.push_back(file);
+  HANDLE folder_handle = CreateFileA(folder, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(folder_handle, INVALID_HANDLE_VALUE);
+  handles.push_back(folder_handle);
   struct Case {
     const char *what;
     LineHandle handle;
@@ -154,6 +158,7 @@ TEST_F(WindowsLine, WhatKindOfHandleCanBeACallersLine) {
       {"a socket that is not connected", line_of(unconnected), "is a socket that is not connected"},
       {"a pipe", line_of(read_end), ""},
       {"a file", line_of(file), "is a regular file"},
+      {"a folder", line_of(folder_handle), "is a folder"},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(door::line_system::why_not_a_line(c.handle), c.why) << c.what;
@@ -334,6 +339,8 @@ TEST_F(WindowsLine, KeyModeTakesSingleKeysAndPutsTheConsoleBack) {
     if (std::getenv("QUOTE_TEST_CONSOLE")) FAIL() << "standard input is no console";
     GTEST_SKIP() << "standard input is no console (wine gives one under a pseudo-terminal)";
   }
+  EXPECT_EQ(door::line_system::why_not_a_line(line_of(console)), "");
+  EXPECT_TRUE(door::line_system::is_terminal(line_of(console)));
   for (bool keys_only : {false, true}) {
     {
       door::KeyMode keys(line_of(console), keys_only, door::NoLine);
