@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/program.h"
+#include "tests/program_windows.h"
 #include "tests/test_support.h"
 
 namespace testing_support {
@@ -480,6 +480,129 @@ Finished SocketSession::finish(std::chrono::milliseconds limit, std::string *std
   finished.err = drain(err_, deadline);
   std::string out = drain(out_, deadline);
   if (stdout_text) *stdout_text = out;
+  return finished;
+}
+
+bool has_console(std::string &why) {
+  DWORD mode;
+  if (GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode)) return true;
+  why = "standard input is no console (wine gives one under a pseudo-terminal)";
+  return false;
+}
+
+namespace {
+
+// The console's own input or output, whatever the test's standard streams are.
+HANDLE open_console(const wchar_t *name) {
+  SECURITY_ATTRIBUTES none = {sizeof none, nullptr, FALSE};
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &none,
+                     OPEN_EXISTING, 0, nullptr);
+}
+
+// The test itself lives on the console too: a Ctrl-C typed while the
+// console still takes it for a signal is not the test's end.
+BOOL WINAPI keep_running(DWORD event) { return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT; }
+
+}  // namespace
+
+ConsoleSession::ConsoleSession(const Launch &launch) {
+  SetConsoleCtrlHandler(keep_running, TRUE);
+  HANDLE input = open_console(L"CONIN$");
+  HANDLE output = open_console(L"CONOUT$");
+  HANDLE err_read, err_write;
+  if (input == INVALID_HANDLE_VALUE || output == INVALID_HANDLE_VALUE ||
+      !make_pipe(err_read, err_write))
+    std::abort();
+  input_ = value_of(input);
+  output_ = value_of(output);
+  err_ = value_of(err_read);
+  DWORD mode = 0;
+  GetConsoleMode(input, &mode);
+  at_start_ = mode;
+  CONSOLE_SCREEN_BUFFER_INFO screen;
+  if (GetConsoleScreenBufferInfo(output, &screen)) first_row_ = screen.dwCursorPosition.Y;
+  HANDLE process = start_process(launch, input, output, err_write, nullptr, why_not_started_);
+  CloseHandle(err_write);
+  if (process) child_ = value_of(process);
+}
+
+ConsoleSession::~ConsoleSession() {
+  if (child_ >= 0) {
+    HANDLE process = handle_of(child_);
+    if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+      TerminateProcess(process, 1);
+      WaitForSingleObject(process, INFINITE);
+    }
+    CloseHandle(process);
+  }
+  for (std::intptr_t end : {input_, output_, err_}) CloseHandle(handle_of(end));
+}
+
+std::string ConsoleSession::screen() const {
+  CONSOLE_SCREEN_BUFFER_INFO screen;
+  if (!GetConsoleScreenBufferInfo(handle_of(output_), &screen)) return "";
+  DWORD rows = static_cast<DWORD>(std::max(screen.dwCursorPosition.Y - first_row_ + 1, 0));
+  std::string text(rows * static_cast<DWORD>(screen.dwSize.X), ' ');
+  DWORD read = 0;
+  ReadConsoleOutputCharacterA(handle_of(output_), text.data(), static_cast<DWORD>(text.size()),
+                              COORD{0, first_row_}, &read);
+  text.resize(read);
+  return text;
+}
+
+bool ConsoleSession::wait_for(const std::string &text, std::chrono::milliseconds limit) const {
+  Clock::time_point deadline = Clock::now() + scaled(limit);
+  while (screen().find(text) == std::string::npos) {
+    if (!running() || Clock::now() > deadline) return false;
+    Sleep(5);
+  }
+  return true;
+}
+
+unsigned long ConsoleSession::input_mode() const {
+  DWORD mode = 0;
+  GetConsoleMode(handle_of(input_), &mode);
+  return mode;
+}
+
+bool ConsoleSession::wait_for_key_mode(std::chrono::milliseconds limit) const {
+  Clock::time_point deadline = Clock::now() + scaled(limit);
+  while (input_mode() == at_start_) {
+    if (!running() || Clock::now() > deadline) return false;
+    Sleep(5);
+  }
+  return true;
+}
+
+void ConsoleSession::type(const std::string &keys) {
+  for (char key : keys) {
+    INPUT_RECORD records[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      records[i].EventType = KEY_EVENT;
+      records[i].Event.KeyEvent.bKeyDown = i == 0;
+      records[i].Event.KeyEvent.wRepeatCount = 1;
+      records[i].Event.KeyEvent.uChar.AsciiChar = key;
+      if (key > 0 && key < ' ') records[i].Event.KeyEvent.dwControlKeyState = LEFT_CTRL_PRESSED;
+    }
+    DWORD written = 0;
+    if (!WriteConsoleInputA(handle_of(input_), records, 2, &written) || written != 2)
+      ADD_FAILURE() << system_error("WriteConsoleInputA");
+  }
+}
+
+bool ConsoleSession::running() const {
+  return child_ >= 0 && WaitForSingleObject(handle_of(child_), 0) == WAIT_TIMEOUT;
+}
+
+Finished ConsoleSession::finish(std::chrono::milliseconds limit) {
+  Finished finished;
+  if (child_ < 0) {
+    finished.err = why_not_started_;
+    return finished;
+  }
+  reap(child_, Clock::now() + scaled(limit), finished);
+  child_ = -1;
+  finished.err = drain(err_, Clock::now() + scaled(std::chrono::seconds(5)));
   return finished;
 }
 
