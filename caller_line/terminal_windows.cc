@@ -67,7 +67,11 @@ KeyMode::KeyMode(LineHandle handle, bool keys_only, LineHandle reset) {
   SetConsoleCtrlHandler(on_console_event, TRUE);
   // The flag first: an event between the two then finds the console to put back.
   InKeyMode = 1;
-  if (!SetConsoleMode(console, raw)) InKeyMode = 0;
+  // Arrows and function keys as the escape sequences a terminal sends, whose
+  // first byte is the key, from Windows 10 on; before it they have no byte.
+  if (!SetConsoleMode(console, raw | ENABLE_VIRTUAL_TERMINAL_INPUT) &&
+      !SetConsoleMode(console, raw))
+    InKeyMode = 0;
 }
 
 KeyMode::~KeyMode() {
