@@ -1,66 +1,31 @@
 // SPDX-License-Identifier: MIT
-// quote-door on bad quote files, paths, labels and homes: each run still ends with the prompt.
-#include <fcntl.h>
+// quote-door on bad quote files, paths and labels: each run still ends with the prompt.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <functional>
-#include <optional>
-#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "tests/door_bad_input.h"
 #include "tests/program.h"
 #include "tests/test_support.h"
 
-namespace {
+namespace bad_input {
 
 using namespace std::chrono_literals;
 using namespace std::string_literals;
-using testing_support::Finished;
-using testing_support::TempDir;
-// Makes a case's files in the run's folder and gives quote-door's operands and options.
-using Arrange = std::function<std::vector<std::string>(const TempDir &)>;
-
 using recording::Prompt;
 using recording::words_of;
-const std::string PromptOnly = "";
+using testing_support::Finished;
+
+namespace {
 
 // A path of exactly length characters to the file name in the current folder, padded with the
 // slashes that a path may repeat.
 std::string padded_path(size_t length, const std::string &name) {
   return "." + std::string(length - 1 - name.size(), '/') + name;
-}
-
-// Makes nested folders in dir up to a path of exactly length characters, with a quote file in
-// the last. Each folder is made from an open descriptor of the one before, since the whole path is
-// longer than the system takes in one call; each name stays under its 255-byte limit.
-std::string deep_home(const TempDir &dir, size_t length, const std::string &quotes) {
-  std::string path = dir.path().string();
-  int at = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  while (at >= 0 && path.size() < length) {
-    size_t left = length - path.size();
-    size_t name_size = left <= 201 ? left - 1 : (left == 202 ? 150 : 200);  // never leave 1
-    std::string name(name_size, 'd');
-    path += "/" + name;
-    int next = mkdirat(at, name.c_str(), 0700) == 0
-                   ? openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                   : -1;
-    close(at);
-    at = next;
-  }
-  int file =
-      at >= 0 ? openat(at, "QUOTES.DAT", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600) : -1;
-  if (file < 0 || write(file, quotes.data(), quotes.size()) != static_cast<ssize_t>(quotes.size()))
-    ADD_FAILURE() << "cannot make the home of " << length << " characters";
-  if (file >= 0) close(file);
-  if (at >= 0) close(at);
-  return path;
 }
 
 std::string seventy_thousand_quotes() {
@@ -87,34 +52,6 @@ std::string random_bytes(size_t size) {
   return bytes;
 }
 
-struct Case {
-  const char *name;
-  Arrange arrange;
-  // The words of the quote shown; PromptOnly for none; no value where any quote will do.
-  std::optional<std::string> shown;
-  // Where no quote shows, the file and the reason that standard error gives; null for no line.
-  const char *why = nullptr;
-  std::chrono::milliseconds limit = 20s;
-};
-
-void PrintTo(const Case &c, std::ostream *out) { *out << c.name; }
-
-// A case that runs quote-door on one quote file, made only when the case runs.
-Arrange file(std::function<std::string()> make, std::string pick = "0") {
-  return [make, pick](const TempDir &dir) -> std::vector<std::string> {
-    dir.write("q.txt", make());
-    return {"--pick", pick, "L", "q.txt"};
-  };
-}
-
-Arrange file(std::string content, std::string pick = "0") {
-  return file([content] { return content; }, pick);
-}
-
-Arrange path(std::string operand) {
-  return [operand](const TempDir &) -> std::vector<std::string> { return {"L", operand}; };
-}
-
 const Case Cases[] = {
     // Not regular files: the host refuses them, since the plug-in reads its file twice.
     {"Folder",
@@ -123,35 +60,6 @@ const Case Cases[] = {
        return {"L", "folder"};
      },
      PromptOnly, "folder: a folder"},
-    {"DevNull", path("/dev/null"), PromptOnly, "/dev/null: refused as not a regular file"},
-    {"DevZero", path("/dev/zero"), PromptOnly,
-     "/dev/zero: refused as not a regular file"},  // endless, if it were read
-    {"FifoWithoutWriter",
-     [](const TempDir &dir) -> std::vector<std::string> {
-       mkfifo((dir.path() / "fifo").c_str(), 0600);
-       return {"L", "fifo"};
-     },
-     PromptOnly, "fifo: refused as not a regular file", 5s},
-    {"FifoAsQuotesDatOfHome",
-     [](const TempDir &dir) -> std::vector<std::string> {
-       std::filesystem::create_directory(dir.path() / "home");
-       mkfifo((dir.path() / "home" / "QUOTES.DAT").c_str(), 0600);
-       return {"--home", "home"};
-     },
-     PromptOnly, "home/QUOTES.DAT: refused as not a regular file", 5s},
-    {"SymbolicLinkToAQuoteFile",
-     [](const TempDir &dir) -> std::vector<std::string> {
-       dir.write("target.txt", "Followed through the link -- A pointer\n");
-       std::filesystem::create_symlink("target.txt", dir.path() / "link.txt");
-       return {"L", "link.txt"};
-     },
-     "Followed through the link -- A pointer"},
-    {"DanglingSymbolicLink",
-     [](const TempDir &dir) -> std::vector<std::string> {
-       std::filesystem::create_symlink("nowhere.txt", dir.path() / "link.txt");
-       return {"L", "link.txt"};
-     },
-     PromptOnly, "link.txt: a symbolic link to a file that is not there"},
 
     // Contents no quote file should have.
     {"EmptyFile", file(""), PromptOnly, "q.txt: no quote in it"},
@@ -196,15 +104,7 @@ const Case Cases[] = {
     {"SeventyThousandQuotesWrapAround", file(seventy_thousand_quotes, "70001"), "quote 1"},
     // A CR alone ends no line: the file is one line, cut at its first CR, so one quote.
     {"CarriageReturnLineEnds", file("one\rtwo\r*\rthree\r", "1"), "one"},
-
-    // Names, labels and paths.
-    {"PathWithSpacesAndNonAsciiBytes",
-     [](const TempDir &dir) -> std::vector<std::string> {
-       std::string name = "my quotes caf\xc3\xa9 \xe9\xff.txt";
-       dir.write(name, "Any byte names a file -- A folder\n");
-       return {"L", name};
-     },
-     "Any byte names a file -- A folder"},
+    // Labels and paths.
     // The plug-in cuts its label to 13 characters, and runs on.
     {"LabelOfTenThousandCharacters",
      [](const TempDir &dir) -> std::vector<std::string> {
@@ -236,16 +136,9 @@ const Case Cases[] = {
      PromptOnly,
      ".///////////////////////////////////////...: a path over 79 characters, which the plug-in "
      "refuses; --file takes any length"},
-    // quote-door shows its home to the plug-in as drive C:, so the plug-in's short path reaches
-    // a folder of any depth.
-    {"HomeOfTenThousandCharacters",
-     [](const TempDir &dir) -> std::vector<std::string> {
-       return {"--home", deep_home(dir, 10'000, "Deep down -- A well\n")};
-     },
-     "Deep down -- A well"},
 };
 
-class DoorBadInputTest : public ::testing::TestWithParam<Case> {};
+}  // namespace
 
 TEST_P(DoorBadInputTest, EndsWithThePrompt) {
   const Case &c = GetParam();
@@ -270,8 +163,6 @@ TEST_P(DoorBadInputTest, EndsWithThePrompt) {
   }
 }
 
-std::string case_name(const ::testing::TestParamInfo<Case> &row) { return row.param.name; }
-
 INSTANTIATE_TEST_SUITE_P(Cases, DoorBadInputTest, ::testing::ValuesIn(Cases), case_name);
 
-}  // namespace
+}  // namespace bad_input
