@@ -75,8 +75,8 @@ constexpr OptionRow Rows[] = {
      .value_name = "FILE",
      .effect = Effect::Text,
      .text = &Options::config,
-     .help = "read the settings of the configuration file FILE, not of quote-door.conf in "
-             "the system's configuration folder; the command line wins over them"},
+     .help = "read the settings of the configuration file FILE, not of the default "
+             "quote-door.conf, which --version names; the command line wins over them"},
     {.name = "no-config", .flag = &Options::no_config, .help = "read no configuration file"},
     {.name = "dropfile",
      .letter = 'D',
