@@ -49,12 +49,14 @@ class AnsiColors {
 // A write to a caller who has hung up fails, rather than ending the program.
 void survive_a_broken_line();
 
-// A BBS's caller hanging up (SIGHUP) ends the run at once, quietly, with
-// status 0; unless the parent ignores SIGHUP.
+// A BBS's caller hanging up (SIGHUP; on Windows the console's close) ends the
+// run at once, quietly, with status 0; unless the parent ignores SIGHUP. A
+// socket's hang-up is the key wait's to see.
 void end_quietly_on_hangup();
 
 // What a run ended quietly (a hang-up, the backstop below) still does before
-// it ends: an async-signal-safe function, such as writing the log's line.
+// it ends: an async-signal-safe function, such as writing the log's line (on
+// Windows it runs on a thread of its own, beside the program's).
 void before_quiet_end(void (*last_step)());
 
 // Ends the run with status 0 at the given time, whatever it is doing then (a
