@@ -99,13 +99,16 @@ class Peer {
 // was typed before is waiting when the program starts. Its standard output
 // and error are read at the end. With bbs_keeps_line the test keeps the
 // program's end open too, as the BBS does that takes the caller back after
-// the door.
+// the door. With takes_nothing (Windows, at 0) the pipe holds nothing the
+// program writes until the test reads, as a terminal whose output is
+// stopped; on POSIX that caller is a TerminalSession sent XOFF.
 class SocketSession : public Peer {
  public:
   // Makes the caller's line; start() then starts the program on it, so that
   // its drop file can name handle().
   explicit SocketSession(int at, const std::string &typed_before = "",
-                         bool caller_on_stderr = false, bool bbs_keeps_line = false);
+                         bool caller_on_stderr = false, bool bbs_keeps_line = false,
+                         bool takes_nothing = false);
   SocketSession(const Launch &launch, int at, const std::string &typed_before = "",
                 bool caller_on_stderr = false, bool bbs_keeps_line = false)
       : SocketSession(at, typed_before, caller_on_stderr, bbs_keeps_line) {

@@ -344,8 +344,9 @@ std::string TerminalSession::bbs_reads(std::chrono::milliseconds wait) {
 }
 
 SocketSession::SocketSession(int at, const std::string &typed_before, bool caller_on_stderr,
-                             bool bbs_keeps_line)
+                             bool bbs_keeps_line, bool takes_nothing)
     : at_(at), caller_on_stderr_(caller_on_stderr), bbs_keeps_line_(bbs_keeps_line) {
+  if (takes_nothing) ADD_FAILURE() << "a socket pair always takes some: use a TerminalSession";
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair)) std::abort();
   if (!typed_before.empty() && write(pair[0], typed_before.data(), typed_before.size()) !=

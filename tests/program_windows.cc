@@ -383,18 +383,20 @@ Finished Peer::finish_peer(std::chrono::milliseconds limit) {
 }
 
 SocketSession::SocketSession(int at, const std::string &typed_before, bool caller_on_stderr,
-                             bool bbs_keeps_line)
+                             bool bbs_keeps_line, bool takes_nothing)
     : at_(at), caller_on_stderr_(caller_on_stderr), bbs_keeps_line_(bbs_keeps_line) {
+  if (takes_nothing && at != 0) ADD_FAILURE() << "only a pipe's caller takes nothing";
   if (at == 0) {
     // Both ways on one handle, as a socket pair is on POSIX: a named pipe
     // of this process's own.
     static std::atomic<unsigned> pipes{0};
+    DWORD buffer = takes_nothing ? 1 : 65536;
     std::wstring name = L"\\\\.\\pipe\\quote-test-" + std::to_wstring(GetCurrentProcessId()) +
                         L"-" + std::to_wstring(++pipes);
     HANDLE server = CreateNamedPipeW(
         name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE,
-        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 65536,
-        65536, 0, nullptr);
+        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, buffer,
+        buffer, 0, nullptr);
     HANDLE client = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
     if (server == INVALID_HANDLE_VALUE || client == INVALID_HANDLE_VALUE) std::abort();
