@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/door_handoff.h"
 #include "tests/drop_files.h"
 #include "tests/program_posix.h"
 #include "tests/test_support.h"
@@ -21,82 +22,14 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace std::string_literals;
+using namespace handoff;
 using testing_support::Finished;
 using testing_support::Launch;
 using testing_support::SocketSession;
-using testing_support::TempDir;
 using testing_support::TerminalSession;
 
-constexpr int CallerFd = 5;
-// Around the door's guard on Enter after the prompt: what is meant to fall
-// inside it comes at most this long after the prompt shows, what is meant to
-// come after it at least the other.
-constexpr auto InGuard = 100ms;
-constexpr auto PastGuard = 600ms;
-const std::string Nop = "\xff\xf1", Naws = "\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0"s;
-
-std::string door32_telnet(int fd = CallerFd) {
-  return testing_support::door32_sys({.handle = std::to_string(fd)});
-}
-
-std::string door_sys() { return testing_support::door_sys({.graphics = "NG"}); }
-
-// Served: quote-door --telnet on a connection of its own, with no drop file.
-enum class On { Door32Socket, StdioTelnetProxy, Served, PtyRelay, Pty };
-
-struct Typed {
-  std::chrono::milliseconds after_prompt;
-  std::string bytes;
-};
-
-struct Row {
-  const char *what;
-  On line;
-  std::string before;  // waiting on the socket when the door starts
-  std::vector<Typed> typed;
-  int key;                // the key the door ended on, as the key module returns it
-  std::string bbs_reads;  // what the BBS reads on the line after the door
-};
-
-class HandOffTest : public ::testing::Test {
- protected:
-  // The key module, which returns the key it got, as the door for this line.
-  Launch launch(On line, std::vector<std::string> options = {}, const char *label = "L") {
-    bool door32 = line == On::Door32Socket;
-    std::vector<std::string> args = {QUOTE_DOOR_PATH, "--plugin", KEY_MODULE_PATH};
-    if (line == On::Served)
-      args.push_back("--telnet");
-    else
-      args.insert(args.end(), {"-D", dir.write(door32 ? "door32.sys" : "DOOR.SYS",
-                                               door32 ? door32_telnet() : door_sys())});
-    if (line == On::StdioTelnetProxy) args.push_back("--telnet=proxy");
-    args.insert(args.end(), options.begin(), options.end());
-    args.push_back(label);
-    return {.args = args};
-  }
-
-  TempDir dir;
-};
-
-// Types each row's bytes at their times after the prompt showed.
-template <typename Session>
-void play(Session &caller, const Row &row) {
-  ASSERT_TRUE(caller.wait_for("KEY ]", 10s)) << row.what << ": " << caller.screen();
-  auto prompt = std::chrono::steady_clock::now();
-  for (const Typed &typed : row.typed) {
-    std::this_thread::sleep_until(prompt + typed.after_prompt);
-    caller.type(typed.bytes);
-  }
-}
-
-TEST_F(HandOffTest, TheDoorEndsOnTheNextKeyAndLeavesTheRestToTheBbs) {
+TEST_F(HandOffTest, OnTelnetAndTerminalsTheDoorEndsOnTheNextKeyAndLeavesTheRestToTheBbs) {
   Row rows[] = {
-      {"Q CR LF before the door, x z after the guard",
-       On::Door32Socket,
-       "Q\r\n",
-       {{PastGuard, "xz"}},
-       'x',
-       "z"},
       {"CR LF at the prompt, x after the guard",
        On::StdioTelnetProxy,
        "",
@@ -108,12 +41,6 @@ TEST_F(HandOffTest, TheDoorEndsOnTheNextKeyAndLeavesTheRestToTheBbs) {
        "",
        {{InGuard, "\r\n"}, {PastGuard, "x"}},
        'x',
-       ""},
-      {"CR, its LF 50 ms later",
-       On::Door32Socket,
-       "",
-       {{PastGuard, "\r"}, {PastGuard + 50ms, "\n"}},
-       '\r',
        ""},
       {"a lone CR on a pty", On::Pty, "", {{PastGuard, "\r"}}, '\r', ""},
       {"telnet commands, then x",
@@ -129,7 +56,6 @@ TEST_F(HandOffTest, TheDoorEndsOnTheNextKeyAndLeavesTheRestToTheBbs) {
        {{0ms, "\r\n"}, {PastGuard, "x"}},
        'x',
        ""},
-      {"a letter within the guard", On::Door32Socket, "", {{0ms, "k"}}, 'k', ""},
       {"CR NUL after the guard", On::StdioTelnetProxy, "", {{PastGuard, "\r\0"s}}, '\r', ""},
       {"IAC IAC, then the BBS's",
        On::StdioTelnetProxy,
@@ -144,8 +70,7 @@ TEST_F(HandOffTest, TheDoorEndsOnTheNextKeyAndLeavesTheRestToTheBbs) {
     Finished end;
     std::string left;
     if (row.line != On::PtyRelay && row.line != On::Pty) {
-      SocketSession caller(launch(row.line), row.line == On::Door32Socket ? CallerFd : 0,
-                           row.before, false, true);
+      SocketSession caller(launch(row.line), 0, row.before, false, true);
       play(caller, row);
       end = caller.finish(10s);
       left = caller.bbs_reads(100ms);
@@ -227,7 +152,7 @@ TEST_F(HandOffTest, MessagesNeverReachTheCallersLine) {
     }
     std::string label = dir.write("a label that names a file", "");
     Launch run = c.at == 2 ? Launch{.args = {QUOTE_DOOR_PATH, "--plugin", KEY_MODULE_PATH, "-D",
-                                             dir.write("door32.sys", door32_telnet(2)), label}}
+                                             dir.write("door32.sys", door32_telnet("2")), label}}
                            : launch(On::Pty, {}, label.c_str());
     if (c.without_dev_null)
       run.args.insert(run.args.begin(), {"/usr/bin/unshare", "-rm", "/bin/sh", "-c",
@@ -247,7 +172,7 @@ TEST_F(HandOffTest, MessagesNeverReachTheCallersLine) {
 // does not offer, is silenced with the rest.
 TEST_F(HandOffTest, AMisbehavingModuleSaysNothingOnTheCallersLine) {
   Launch run{.args = {QUOTE_DOOR_PATH, "--plugin", CALLS_EMPTY_SLOT_PLUGIN_PATH, "-D",
-                      dir.write("door32.sys", door32_telnet(2))}};
+                      dir.write("door32.sys", door32_telnet("2"))}};
   SocketSession caller(run, 2, "", true);
   Finished end = caller.finish(10s);
   EXPECT_EQ(end.exit_code, 1);
