@@ -33,7 +33,11 @@ bool list_quotes(int fd, runtime::Plugin &plugin, const ListLook &look, std::FIL
   quote_reading::PieceReader reader(fd);
   quote_reading::QuoteAssembler quotes;
   auto show = [&](const quote_reading::Quote &quote) {
-    std::fprintf(out, "--- quote %zu (line %zu) ---\n", quote.number, quote.first_line);
+    // Not fprintf: mingw's own, which its C++ headers choose, flushes the
+    // stream each time, a write of the listing for every quote.
+    std::string heading = "--- quote " + std::to_string(quote.number) + " (line " +
+                          std::to_string(quote.first_line) + ") ---\n";
+    std::fwrite(heading.data(), 1, heading.size(), out);
     host.show(plugin, one_quote_file(quote));
   };
   quote_reading::Piece piece;
