@@ -20,6 +20,7 @@
 #include "common/platform.h"
 #include "runtime/system.h"
 #include "runtime/wide_path.h"
+#include "tests/file_lock_windows.h"
 #include "tests/files_platform.h"
 #include "tests/test_support.h"
 
@@ -70,18 +71,12 @@ std::string append(const std::string &log, const std::string &line) {
 TEST(WindowsLog, ALockHeldByAnotherHandleIsNotWaitedForLong) {
   TempDir dir;
   std::string log = dir.write("runs.log", "earlier\n");
-  HANDLE holder =
-      CreateFileW(runtime::wide_path(log).c_str(), GENERIC_READ | GENERIC_WRITE,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-  OVERLAPPED whole = {};
-  ASSERT_TRUE(LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
+  testing_support::HeldLock holder(log);
+  ASSERT_TRUE(holder.held());
   auto start = std::chrono::steady_clock::now();
   std::string failure = append(log, "held\n");
   auto waited = std::chrono::steady_clock::now() - start;
-  OVERLAPPED again = {};
-  UnlockFileEx(holder, 0, MAXDWORD, MAXDWORD, &again);
-  CloseHandle(holder);
+  holder.release();
   EXPECT_EQ(failure, "cannot append to the log " + log +
                          ": another process holds its lock; the line is not written");
   EXPECT_GE(waited, 1s) << "the lock was not waited for";

@@ -97,6 +97,23 @@ class WindowsLine : public ::testing::Test {
     return line;
   }
 
+  // With the deadline 100 ms off, the key wait, or output that no one reads
+  // (unread bytes of it), ends by the deadline; only the output that could
+  // not go gives the caller up.
+  static void expect_the_deadline_to_end(door::Line line, bool output, size_t unread) {
+    auto start = door::Clock::now();
+    line.deadline = start + 100ms;
+    door::Connection connection(line);
+    if (output)
+      connection.send(std::string(unread, 'x'));
+    else
+      EXPECT_EQ(connection.read_key(), HOST_KEY_TIME_UP);
+    auto waited = door::Clock::now() - start;
+    EXPECT_GE(waited, 100ms) << output;
+    EXPECT_LT(waited, 30s) << output;
+    EXPECT_EQ(connection.gone(), output) << output;
+  }
+
   static void type(SOCKET caller, const std::string &bytes) {
     ASSERT_EQ(send(caller, bytes.data(), static_cast<int>(bytes.size()), 0),
               static_cast<int>(bytes.size()));
@@ -262,20 +279,9 @@ TEST_F(WindowsLine, OutputToAResetConnectionStops) {
 TEST_F(WindowsLine, TheDeadlineEndsTheKeyWaitAndTheOutputOnASocket) {
   SOCKET door_end, caller;
   connect_pair(door_end, caller);
-  for (bool output : {false, true}) {
-    door::Line line = door_line(line_of(door_end), line_of(door_end));
-    auto start = door::Clock::now();
-    line.deadline = start + 100ms;
-    door::Connection connection(line);
-    if (output)
-      connection.send(std::string(64 << 20, 'x'));  // more than the socket holds, unread
-    else
-      EXPECT_EQ(connection.read_key(), HOST_KEY_TIME_UP);
-    auto waited = door::Clock::now() - start;
-    EXPECT_GE(waited, 100ms) << output;
-    EXPECT_LT(waited, 30s) << output;
-    EXPECT_EQ(connection.gone(), output) << "the caller is still there";
-  }
+  for (bool output : {false, true})
+    expect_the_deadline_to_end(door_line(line_of(door_end), line_of(door_end)), output,
+                               64 << 20);  // more than the socket holds
 }
 
 TEST_F(WindowsLine, APipeGivesKeysTillItBreaks) {
@@ -305,18 +311,8 @@ TEST_F(WindowsLine, TheDeadlineEndsTheKeyWaitAndTheOutputOnAPipe) {
     HANDLE keys_in, keys_typed, output_read, output_end;
     make_pipe(keys_in, keys_typed);
     make_pipe(output_read, output_end);
-    door::Line line = door_line(line_of(keys_in), line_of(output_end));
-    auto start = door::Clock::now();
-    line.deadline = start + 100ms;
-    door::Connection connection(line);
-    if (output)
-      connection.send(std::string(1 << 20, 'x'));  // more than the pipe holds, unread
-    else
-      EXPECT_EQ(connection.read_key(), HOST_KEY_TIME_UP);
-    auto waited = door::Clock::now() - start;
-    EXPECT_GE(waited, 100ms) << output;
-    EXPECT_LT(waited, 30s) << output;
-    EXPECT_EQ(connection.gone(), output);
+    expect_the_deadline_to_end(door_line(line_of(keys_in), line_of(output_end)), output,
+                               1 << 20);  // more than the pipe holds
   }
 }
 

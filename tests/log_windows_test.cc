@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "runtime/wide_path.h"
+#include "tests/file_lock_windows.h"
 #include "tests/program.h"
 #include "tests/test_support.h"
 
@@ -84,16 +85,10 @@ TEST(WindowsRunLog, ALockHeldElsewhereIsNotWaitedForLong) {
   TempDir dir;
   dir.write("q.txt", "Not held -- A sysop\n");
   std::string log = dir.write("runs.log", "earlier\n");
-  HANDLE holder =
-      CreateFileW(runtime::wide_path(log).c_str(), GENERIC_READ | GENERIC_WRITE,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-  OVERLAPPED whole = {};
-  ASSERT_TRUE(LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
+  testing_support::HeldLock holder(log);
+  ASSERT_TRUE(holder.held());
   Finished run = testing_support::run_program(run_with_log(dir, log, "0"));
-  OVERLAPPED again = {};
-  UnlockFileEx(holder, 0, MAXDWORD, MAXDWORD, &again);
-  CloseHandle(holder);
+  holder.release();
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_NE(run.out.find("Not held -- A sysop"), std::string::npos) << run.out;

@@ -173,6 +173,17 @@ HANDLE start_process(const Launch &launch, HANDLE in, HANDLE out, HANDLE err, HA
   return process.hProcess;
 }
 
+// Ends the test's own child if it still runs, and lets go of it.
+void end_child(std::intptr_t child) {
+  if (child < 0) return;
+  HANDLE process = handle_of(child);
+  if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, INFINITE);
+  }
+  CloseHandle(process);
+}
+
 // Waits for the process until the deadline, and ends it past that: only the
 // process the test started is ever ended.
 void reap(std::intptr_t child, Clock::time_point deadline, Finished &finished) {
@@ -180,15 +191,12 @@ void reap(std::intptr_t child, Clock::time_point deadline, Finished &finished) {
   HANDLE process = handle_of(child);
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   DWORD wait = static_cast<DWORD>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
-  if (WaitForSingleObject(process, wait) == WAIT_TIMEOUT) {
+  DWORD code = 0;
+  if (WaitForSingleObject(process, wait) == WAIT_TIMEOUT)
     finished.timed_out = true;
-    TerminateProcess(process, 1);
-    WaitForSingleObject(process, INFINITE);
-  } else {
-    DWORD code = 0;
-    if (GetExitCodeProcess(process, &code)) finished.exit_code = static_cast<int>(code);
-  }
-  CloseHandle(process);
+  else if (GetExitCodeProcess(process, &code))
+    finished.exit_code = static_cast<int>(code);
+  end_child(child);
 }
 
 // Takes what has come on a socket or a pipe, waiting until then for the
@@ -348,14 +356,7 @@ std::string handed_number(const Launch &launch) {
 }
 
 Peer::~Peer() {
-  if (child_ >= 0) {
-    HANDLE process = handle_of(child_);
-    if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
-      TerminateProcess(process, 1);
-      WaitForSingleObject(process, INFINITE);
-    }
-    CloseHandle(process);
-  }
+  end_child(child_);
   close_end(peer_);
 }
 
@@ -529,14 +530,7 @@ ConsoleSession::ConsoleSession(const Launch &launch) {
 }
 
 ConsoleSession::~ConsoleSession() {
-  if (child_ >= 0) {
-    HANDLE process = handle_of(child_);
-    if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
-      TerminateProcess(process, 1);
-      WaitForSingleObject(process, INFINITE);
-    }
-    CloseHandle(process);
-  }
+  end_child(child_);
   for (std::intptr_t end : {input_, output_, err_}) CloseHandle(handle_of(end));
 }
 
