@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "caller_line/terminal.h"
@@ -42,7 +43,7 @@ void seed_random(void *host, uint16_t seed) {
 
 // The label is the plug-in's name for itself, for the sysop's log.
 int report_label(void *host, int, const char *label) {
-  self(host).log.labelled(label);
+  self(host).labelled(label);
   return 0;
 }
 
@@ -90,7 +91,28 @@ DoorHost::DoorHost(Screen &shown_on, Connection &caller, DoorSettings set_to)
   log.start(settings.log, settings.node, settings.user);
 }
 
+void DoorHost::report_to(SupervisorLink *link) {
+  supervisor_ = link;
+  install<HOST_READ_LINE>(table, counted_read_line);
+}
+
+void DoorHost::labelled(const std::string &label) {
+  if (supervisor_)
+    supervisor_->labelled();
+  else
+    log.labelled(label);
+}
+
+void DoorHost::opened(const std::string &path, const std::string &shown) {
+  if (!supervisor_) return log.opened(shown);
+  auto at = std::find(settings.quote_files.begin(), settings.quote_files.end(), path);
+  supervisor_->opened(at == settings.quote_files.end()
+                          ? std::nullopt
+                          : std::optional<size_t>(at - settings.quote_files.begin()));
+}
+
 void DoorHost::write_log() {
+  if (supervisor_) return supervisor_->shown(watch.quote);
   std::string error;
   if (!log.write(watch.quote, error)) diagnose(error);
 }

@@ -6,11 +6,13 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bbs_files/run_log.h"
 #include "caller_line/connection.h"
 #include "caller_line/screen.h"
 #include "door/quote_file_watch.h"
+#include "door/supervisor.h"
 #include "runtime/runtime.h"
 
 namespace door {
@@ -23,6 +25,9 @@ struct DoorSettings {
   std::string home_shown;       // that folder as the sysop named it
   std::string file;             // --file's quote file, served under FileAlias; or empty
   std::string none_left;        // why no quote file of several was left to draw from
+  // The run's quote files as this system names them, by the index that the
+  // supervisor's log knows them by.
+  std::vector<std::string> quote_files;
   // Where report_label appends a line, with the caller's node and user; no
   // log when empty.
   std::string log;
@@ -38,11 +43,20 @@ struct DoorHost : runtime::Runtime {
   const DoorSettings settings;
   host_service table[HOST_SERVICE_COUNT];
   QuoteFileWatch watch;  // what the plug-in did with its quote file
-  RunLog log;            // the run's line, from report_label on
+  RunLog log;            // the run's line, from report_label on, in a run of one process
 
+  // From here on the run's line is the supervisor's to write, told through link.
+  void report_to(SupervisorLink *link);
+  // The plug-in has reported its label.
+  void labelled(const std::string &label);
+  // The plug-in has opened path, which the sysop names shown.
+  void opened(const std::string &path, const std::string &shown);
   // Writes the run's line to the log, with the quote shown, unless it was
   // written; a failure is said on standard error.
   void write_log();
+
+ private:
+  SupervisorLink *supervisor_ = nullptr;
 };
 
 }  // namespace door

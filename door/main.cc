@@ -23,6 +23,8 @@
 #include "door/locate.h"
 #include "door/options.h"
 #include "door/quote_file_watch.h"
+#include "door/supervisor.h"
+#include "host/contract_values.h"
 #include "runtime/plugin_loader.h"
 #include "runtime/runtime.h"
 #include "sandbox/sandbox.h"
@@ -35,7 +37,8 @@ using namespace std::chrono_literals;
 // A door's run ends by then unless the caller's time left is shorter.
 constexpr int DoorTimeout = 300;
 // The key wait and the output end at the deadline by themselves; whatever
-// else still runs (a slow file) is ended this long after it.
+// else still runs (a slow file) is ended this long after it, in a run of one
+// process (the supervisor ends a supervised one).
 constexpr auto Backstop = 1s;
 
 int fail(const std::string &message, int status) {
@@ -109,6 +112,29 @@ bool needs_bundled_home(const door::Options &options) {
   if (options.action == door::Action::Run) return true;
   bool named_file = !options.operands.empty() || !options.files.empty();
   return options.tool == door::Tool::List || (options.tool == door::Tool::Check && !named_file);
+}
+
+// What the supervisor of the run knows by itself: the log's fields but the
+// quote, the deadline, the caller's line, and the home's folder when the run
+// holds it open.
+door::Supervision supervision(const door::Line &line, const door::DropFile &drop,
+                              const std::string &log, const std::vector<std::string> &operands,
+                              const std::vector<door::RunQuoteFile> &run_files,
+                              const std::string &home) {
+  std::string label = operands.empty() ? DefaultLabel : operands[0];
+  door::Supervision run = {.deadline = line.deadline,
+                           .line_in = line.in,
+                           .line_out = line.out,
+                           .door = line.door,
+                           .log = log,
+                           .node = drop.node,
+                           .user = drop.user,
+                           .label = label.substr(0, LabelSize - 1),
+                           .files = {},
+                           .keep = {}};
+  for (const door::RunQuoteFile &run_file : run_files) run.files.push_back(run_file.shown);
+  if (int fd = door::held_folder(home); fd >= 0) run.keep.push_back(fd);
+  return run;
 }
 
 }  // namespace
@@ -217,20 +243,38 @@ int main(int argc, char **argv) {
   door::Screen screen(connection, color, utf8.get());
   std::string none_left;
   std::string file = door::choose_quote_file(options.files, none_left);
-  door::DoorHost host(screen, connection,
-                      {.pick = options.pick,
-                       .no_wait = options.no_wait,
-                       .home = home,
-                       .home_shown = home_shown,
-                       .file = file,
-                       .none_left = none_left,
-                       .log = options.log,
-                       .node = drop.node,
-                       .user = drop.user});
+  bool supervised = door::supervised(!options.no_sandbox, line.door, line.deadline.has_value(),
+                                     !options.log.empty());
+  door::DoorSettings settings = {.pick = options.pick,
+                                 .no_wait = options.no_wait,
+                                 .home = home,
+                                 .home_shown = home_shown,
+                                 .file = file,
+                                 .none_left = none_left,
+                                 .quote_files = {},
+                                 .log = supervised ? "" : options.log,
+                                 .node = drop.node,
+                                 .user = drop.user};
+  std::vector<std::string> operands =
+      door::plugin_operands(options.operands, !options.files.empty());
+  std::vector<door::RunQuoteFile> run_files =
+      door::run_quote_files(settings, options.files, operands);
+  for (const door::RunQuoteFile &run_file : run_files)
+    settings.quote_files.push_back(run_file.path);
+  door::DoorHost host(screen, connection, settings);
   host.drives[door::HomeDriveIndex] = home;
   door::explain_before_run(options.operands, !options.files.empty());
+  std::unique_ptr<door::SupervisorLink> supervisor;
   runtime::Plugin plugin;
   if (!plugin.load(module, error)) return fail(error, 1);
+  // The module's own code runs in a child from here on, which the first
+  // process supervises; the child never returns there.
+  if (supervised) {
+    supervisor =
+        door::supervise(supervision(line, drop, options.log, operands, run_files, home), error);
+    if (!supervisor) return fail(error, 1);
+    host.report_to(supervisor.get());
+  }
   // From here on the run reads its quotes and talks to its caller, and nothing more.
   door::confine(options, home, module);
 
@@ -239,12 +283,10 @@ int main(int argc, char **argv) {
   // A run cut before its key wait still logs its line.
   door::before_quiet_end(door::RunLog::write_pending);
   if (line.door) door::end_quietly_on_hangup();
-  if (line.deadline) door::end_run_at(*line.deadline + Backstop);
+  if (line.deadline && !supervised) door::end_run_at(*line.deadline + Backstop);
   plugin.bind(host.table, static_cast<runtime::Runtime *>(&host), door::HomeDrive);
 
   std::vector<const char *> arguments = {argc > 0 ? argv[0] : "quote-door"};
-  std::vector<std::string> operands =
-      door::plugin_operands(options.operands, !options.files.empty());
   for (const std::string &operand : operands) arguments.push_back(operand.c_str());
   arguments.push_back(nullptr);
   int result = plugin.enter(static_cast<int16_t>(arguments.size() - 1), arguments.data());

@@ -72,8 +72,8 @@ host_file *watched_open(void *host, const char *path, const char *mode) {
       file = runtime::open_file(host, system_path.c_str(), mode);
       if (!file) reason = why_unreadable(system_path);
       runtime::system::close_file(fd);
-      system_path = settings.file;
     }
+    system_path = settings.file;
   } else {
     std::vector<runtime::CaseClash> clashes;
     system_path = runtime::resolve_dos_path(path, door.drives, &clashes);
@@ -82,7 +82,7 @@ host_file *watched_open(void *host, const char *path, const char *mode) {
     file = runtime::open_file(host, path, mode);
     if (!file) reason = why_unreadable(system_path);
   }
-  door.log.opened(shown);
+  door.opened(system_path, shown);
   if (!file) {
     bool home_file = std::string_view(path).starts_with(HomeDrive);
     if (home_file && reason == "not found")
@@ -126,6 +126,19 @@ void watched_close(void *host, host_file *file) {
   if (count_quotes(fd, read_error) == 0 && read_error == 0)
     say_nothing_shown(watch.unrewound_shown + ": no quote in it");
   runtime::system::close_file(fd);
+}
+
+std::vector<RunQuoteFile> run_quote_files(const DoorSettings &settings,
+                                          const std::vector<QuoteSource> &files,
+                                          const std::vector<std::string> &operands) {
+  std::vector<RunQuoteFile> run_files;
+  for (const QuoteSource &source : files) run_files.push_back({source.path, source.path});
+  if (!files.empty()) return run_files;
+  std::string path = operands.size() == 2 ? operands[1] : std::string(HomeDrive) + DefaultFileName;
+  runtime::DriveMap drives;
+  drives[HomeDriveIndex] = settings.home;
+  std::string resolved = runtime::resolve_dos_path(path, drives);
+  return {{resolved, shown_name(settings, path, resolved)}};
 }
 
 std::vector<std::string> plugin_operands(const std::vector<std::string> &operands,

@@ -16,6 +16,8 @@
 namespace door {
 
 struct DoorHost;
+struct DoorSettings;
+struct QuoteSource;
 
 // The path the plug-in is given for --file FILE: the host serves FILE under
 // it, so that a path of any length and any bytes reaches the plug-in whole.
@@ -50,6 +52,18 @@ void watched_rewind(void *host, host_file *file);
 // With a log: the runtime's read_line, with the quotes counted as the plug-in
 // reads its file before it draws.
 char *counted_read_line(void *host, char *buffer, int size, host_file *file);
+
+// The run's quote files, numbered from 0 as the supervisor's log knows them:
+// each --file, or else the one file of the plug-in's PATH (by default the
+// home's QUOTES.DAT); each as this system names it, where the host resolves
+// the plug-in's path, and as the sysop does.
+struct RunQuoteFile {
+  std::string path;
+  std::string shown;
+};
+std::vector<RunQuoteFile> run_quote_files(const DoorSettings &settings,
+                                          const std::vector<QuoteSource> &files,
+                                          const std::vector<std::string> &operands);
 
 // The plug-in's operands: LABEL and PATH as given, or with --file the LABEL
 // (default ORVA) and FileAlias.
