@@ -4,18 +4,17 @@
 #ifndef DOOR_CONFINEMENT_H
 #define DOOR_CONFINEMENT_H
 
-#include <string>
-
-#include "door/options.h"
-
 namespace door {
 
-// Confines the process, unless --no-sandbox: it may read beneath the home
-// and the folders of the quote files (and of their links' targets) that the
-// options name, or of the fortune files of --from-fortune; --list may load
-// the module again. What the C library reads lazily is read first. On
-// Windows it does nothing: there is no sandbox there.
-void confine(const Options &options, const std::string &home, const std::string &module);
+struct Options;
+struct ReadPlan;
+
+// Confines the process, unless --no-sandbox. A run reads no file by name
+// from here on: its quote files are open already. A tool may read each of
+// the files of its plan itself (a quote file, a fortune file), and --list
+// may load the module again. What the C library reads lazily is read first.
+// On Windows it does nothing: there is no sandbox there.
+void confine(const Options &options, const ReadPlan &plan);
 
 }  // namespace door
 
