@@ -54,8 +54,7 @@ host_file *watched_open(void *host, const char *path, const char *mode) {
   const PlannedFile *planned = door.served_file();
   if (!planned || !same_dos_path(path, planned->asked_as)) {
     // Only the file that the run opened before it was confined is served.
-    door.log.opened(path);
-    say_nothing_shown(std::string(path) + ": not the quote file of this run");
+    diagnose(std::string(path) + ": refused: not the quote file of this run");
     return nullptr;
   }
   for (const std::string &note : planned->notes) diagnose(note);
