@@ -40,6 +40,10 @@ std::vector<std::string> lines_of(const std::string &path) {
 // the log holds its one line and nothing else, not the quote, the prompt nor
 // the message of the missing quote file.
 TEST(ClosedStandardStreams, TakeNoFileOfTheRun) {
+  // Files that the emulator opens for itself before the program starts take
+  // the closed numbers first.
+  if (testing_support::under_emulator())
+    GTEST_SKIP() << "qemu-user opens files of its own on the closed numbers";
   const char *closings[] = {">&-",      "2>&-",     "<&-",         "<&- >&-",
                             "<&- 2>&-", ">&- 2>&-", "<&- >&- 2>&-"};
   TempDir dir;
@@ -64,6 +68,8 @@ TEST(ClosedStandardStreams, TakeNoFileOfTheRun) {
 // Where the null device cannot be opened, a run with a closed stream refuses
 // before it opens any file: the log stays empty.
 TEST(ClosedStandardStreams, WithoutANullDeviceTheRunRefuses) {
+  if (testing_support::under_emulator())
+    GTEST_SKIP() << "qemu-user opens files of its own on the closed numbers";
   if (testing_support::run_program(
           {.args = {"/usr/bin/unshare", "-m", "sh", "-c", "mount -t tmpfs none /dev"},
            .input_from_dev_null = true})
