@@ -4,6 +4,8 @@
 #ifndef DOOR_CONFINEMENT_H
 #define DOOR_CONFINEMENT_H
 
+#include <string>
+
 namespace door {
 
 struct Options;
@@ -11,10 +13,15 @@ struct ReadPlan;
 
 // Confines the process, unless --no-sandbox. A run reads no file by name
 // from here on: its quote files are open already. A tool may read each of
-// the files of its plan itself (a quote file, a fortune file), and --list
-// may load the module again. What the C library reads lazily is read first.
-// On Windows it does nothing: there is no sandbox there.
+// the files of its plan itself (a quote file, a fortune file). The module, a
+// run's or --list's, is loaded before: no code is mapped from here on. What
+// the C library reads lazily is read first. On Windows it does nothing: there
+// is no sandbox there.
 void confine(const Options &options, const ReadPlan &plan);
+
+// The sandbox's line of --version: its layers as a run with these options
+// gets them, off where --no-sandbox says so.
+std::string describe_confinement(const Options &options);
 
 }  // namespace door
 

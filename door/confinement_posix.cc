@@ -32,8 +32,6 @@ void grant_tool_files(const ReadPlan &plan, sandbox::Places &places) {
     bool folder = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
     (folder ? places.listable : places.readable).push_back(fd);
   }
-  if (plan.module_loaded_again)
-    if (int fd = open_long(plan.module, O_PATH | O_CLOEXEC); fd >= 0) places.loadable.push_back(fd);
 }
 
 }  // namespace
@@ -46,8 +44,14 @@ void confine(const Options &options, const ReadPlan &plan) {
   if (options.action == Action::Tool) grant_tool_files(plan, places);
   sandbox::confine(places);
   for (int fd : places.readable) close(fd);
-  for (int fd : places.loadable) close(fd);
   for (int fd : places.listable) close(fd);
+}
+
+std::string describe_confinement(const Options &options) {
+  if (options.no_sandbox)
+    return "sandbox: no_new_privs off by --no-sandbox; Landlock off by --no-sandbox; seccomp off "
+           "by --no-sandbox\n";
+  return sandbox::describe();
 }
 
 }  // namespace door

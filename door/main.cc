@@ -26,7 +26,6 @@
 #include "door/read_plan.h"
 #include "runtime/plugin_loader.h"
 #include "runtime/runtime.h"
-#include "sandbox/sandbox.h"
 #include "sysop_tools/tools.h"
 
 namespace {
@@ -116,12 +115,16 @@ bool needs_bundled_home(const door::Options &options) {
 
 int main(int argc, char **argv) {
   auto start = door::Clock::now();
+  // First: a file opened later on the number of a closed standard stream
+  // would get the caller's screen or the messages.
+  std::string error;
+  bool streams_open = door::open_closed_standard_streams(error);
   door::line_system::use_binary_standard_streams();
   // Before anything could change the working directory that a relative argv[0] starts from.
   std::string folder = door::program_folder(argc > 0 ? argv[0] : nullptr);
   door::set_program_name(argc > 0 ? argv[0] : nullptr);
+  if (!streams_open) return fail(error, 1);
   door::Options options;
-  std::string error;
   if (!door::load_settings(std::vector<std::string>(argv + (argc > 0), argv + argc),
                            door::default_config(folder), options, error))
     return fail(error, 2);
@@ -130,7 +133,7 @@ int main(int argc, char **argv) {
       return print(door::usage(door::program_name()));
     case door::Action::Version:
       return print("quote-door " QUOTE_DOOR_VERSION "\nconfiguration: " + options.configuration +
-                   "\n" + sandbox::describe());
+                   "\n" + door::describe_confinement(options));
     case door::Action::Run:
     case door::Action::Tool:
       break;
@@ -188,7 +191,8 @@ int main(int argc, char **argv) {
   // Everything the run or the tool reads, decided here: the sysop's tools
   // read their files and end (--list runs the module itself); a run opens
   // its quote files before it is confined.
-  std::string module = options.plugin.empty() ? door::bundled_plugin(folder) : options.plugin;
+  std::string module = door::canonical_module(options.plugin.empty() ? door::bundled_plugin(folder)
+                                                                     : options.plugin);
   door::ReadPlan plan = door::plan_reads(options, home, home_shown, module);
   bool color = wants_color(options.color, line, drop.ansi);
   if (options.action == door::Action::Tool) {
@@ -197,9 +201,12 @@ int main(int argc, char **argv) {
       for (const std::string &note : file.notes) door::diagnose(note);
       files.push_back({file.path, file.shown});
     }
+    // --list loads its module before the sandbox, as a run does, so that no code is mapped after.
+    runtime::Plugin listing;
+    if (options.tool == door::Tool::List && !listing.load(module, error)) return fail(error, 1);
     door::confine(options, plan);
     return door::run_tool(
-        {options.tool, files, plan.fortunes, module, color, utf8.get(), plan.configuration});
+        {options.tool, files, plan.fortunes, &listing, color, utf8.get(), plan.configuration});
   }
   door::explain_before_run(options.operands, !options.files.empty());
   // Loaded before the quote files are opened, as the loader closes the

@@ -80,7 +80,6 @@ ReadPlan plan_reads(const Options &options, const std::string &home, const std::
     plan.fortunes.insert(plan.fortunes.end(), options.operands.begin(), options.operands.end());
     return plan;
   }
-  plan.module_loaded_again = tool && options.tool == Tool::List;
   if (tool && !options.operands.empty()) {
     for (const std::string &file : options.operands)
       plan.quote_files.push_back({.path = file, .shown = file});

@@ -52,7 +52,6 @@ struct ReadPlan {
   std::vector<PlannedFile> quote_files;
   std::vector<std::string> fortunes;  // --from-fortune's FILEs, in order
   std::string module;                 // the module that the run or --list loads
-  bool module_loaded_again = false;   // --list loads it once for each file
   std::string configuration;          // the configuration file read, for --check to name; or empty
 };
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/plugin_loader.h"
+
 namespace door {
 
 // The sysop's tools; each has its case in run_tool.
@@ -25,7 +27,7 @@ struct ToolRun {
   // home that the plug-in would read.
   std::vector<QuoteFile> files;
   std::vector<std::string> fortunes;  // --from-fortune's FILEs
-  std::string plugin;                 // the module that --list runs
+  runtime::Plugin *plugin = nullptr;  // the module that --list runs, loaded
   bool color = false;
   const std::array<std::string, 128> *utf8 = nullptr;
   std::string configuration;  // the configuration file read, for --check to name; or empty

@@ -82,7 +82,6 @@ TEST(ReadPlan, ARunReadsOneFileFoundAsThePluginsDriveMapsIt) {
     EXPECT_EQ(file.held.fd(), -1) << "opened before it was asked to be";
     EXPECT_TRUE(plan.fortunes.empty());
     EXPECT_EQ(plan.configuration, "") << "a run names no configuration";
-    EXPECT_FALSE(plan.module_loaded_again);
     EXPECT_EQ(plan.module, "/lib/quote-plugin.so");
   }
 }
@@ -138,7 +137,7 @@ TEST(ReadPlan, SeveralFilesInTheirOrderEachOpened) {
   EXPECT_EQ(fcntl(fd_a, F_GETFD), -1);
 }
 
-// Each tool: what it reads, the name --check gives the settings, the module again for --list.
+// Each tool: what it reads, and the name --check gives the settings.
 TEST(ReadPlan, EachToolReadsItsOwnFiles) {
   Home home;
   Options with_files = tool_of(Tool::Check, {});
@@ -151,7 +150,6 @@ TEST(ReadPlan, EachToolReadsItsOwnFiles) {
     std::vector<std::string> files;  // the quote files' paths
     std::vector<std::string> shown;
     std::string configuration;
-    bool module_again;
     std::vector<std::string> fortunes;
   } rows[] = {
       {"--check FILE FILE",
@@ -159,31 +157,27 @@ TEST(ReadPlan, EachToolReadsItsOwnFiles) {
        {"q.txt", "r.txt"},
        {"q.txt", "r.txt"},
        "",
-       false,
        {}},
       {"--check",
        tool_of(Tool::Check, {}),
        {home.home + "/Quotes.Dat"},
        {"~/home/Quotes.Dat"},
        "/etc/quote-door/quote-door.conf",
-       false,
        {}},
       {"--check with --file",
        with_files,
        {"x.txt", "y.txt"},
        {"x.txt", "y.txt"},
        "/etc/quote-door/quote-door.conf",
-       false,
        {}},
-      {"--list FILE", tool_of(Tool::List, {"q.txt"}), {"q.txt"}, {"q.txt"}, "", true, {}},
+      {"--list FILE", tool_of(Tool::List, {"q.txt"}), {"q.txt"}, {"q.txt"}, "", {}},
       {"--list",
        tool_of(Tool::List, {}),
        {home.home + "/Quotes.Dat"},
        {"~/home/Quotes.Dat"},
        "/etc/quote-door/quote-door.conf",
-       true,
        {}},
-      {"--from-fortune", fortunes, {}, {}, "", false, {"computers", "riddles", "art"}},
+      {"--from-fortune", fortunes, {}, {}, "", {"computers", "riddles", "art"}},
   };
   for (const Row &row : rows) {
     ReadPlan plan = home.plan(row.options);
@@ -196,7 +190,6 @@ TEST(ReadPlan, EachToolReadsItsOwnFiles) {
     EXPECT_EQ(files, row.files) << row.what;
     EXPECT_EQ(shown, row.shown) << row.what;
     EXPECT_EQ(plan.configuration, row.configuration) << row.what;
-    EXPECT_EQ(plan.module_loaded_again, row.module_again) << row.what;
     EXPECT_EQ(plan.fortunes, row.fortunes) << row.what;
   }
 }
