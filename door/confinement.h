@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "caller_line/line_handle.h"
 #include "door/options.h"
 
 namespace door {
@@ -13,9 +14,11 @@ namespace door {
 // Confines the process, unless --no-sandbox: it may read beneath the home
 // and the folders of the quote files (and of their links' targets) that the
 // options name, or of the fortune files of --from-fortune; --list may load
-// the module again. What the C library reads lazily is read first. On
-// Windows it does nothing: there is no sandbox there.
-void confine(const Options &options, const std::string &home, const std::string &module);
+// the module again; own_socket, a connection the run made itself, may be
+// shut down. What the C library reads lazily is read first. On Windows it
+// does nothing: there is no sandbox there.
+void confine(const Options &options, const std::string &home, const std::string &module,
+             LineHandle own_socket = NoLine);
 
 }  // namespace door
 

@@ -95,11 +95,13 @@ std::vector<std::string> readable_places(const Options &options, const std::stri
 
 }  // namespace
 
-void confine(const Options &options, const std::string &home, const std::string &module) {
+void confine(const Options &options, const std::string &home, const std::string &module,
+             LineHandle own_socket) {
   if (options.no_sandbox) return;
   // The local time of the log's lines reads /etc/localtime, once and now.
   if (!options.log.empty()) tzset();
   sandbox::Places places;
+  places.own_socket = static_cast<int>(own_socket);
   for (const std::string &place : readable_places(options, home))
     if (int fd = open_long(place, O_PATH | O_CLOEXEC); fd >= 0) places.readable.push_back(fd);
   for (const std::string &folder : listed_folders(options, home))

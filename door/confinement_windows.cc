@@ -7,6 +7,6 @@
 
 namespace door {
 
-void confine(const Options &, const std::string &, const std::string &) {}
+void confine(const Options &, const std::string &, const std::string &, LineHandle) {}
 
 }  // namespace door

@@ -24,6 +24,7 @@ struct Places {
   std::vector<int> readable;  // files and folders, read and listed beneath
   std::vector<int> loadable;  // modules, read and mapped as code (--list loads its own again)
   std::vector<int> listable;  // folders listed beneath, their files not read
+  int own_socket = -1;        // the socket the run connected, which it may shut down
 };
 
 // Confines the process for the rest of its life: from here on it may read
