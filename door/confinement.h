@@ -13,12 +13,16 @@ namespace door {
 
 // Confines the process, unless --no-sandbox: it may read beneath the home
 // and the folders of the quote files (and of their links' targets) that the
-// options name, or of the fortune files of --from-fortune; --list may load
-// the module again; own_socket, a connection the run made itself, may be
-// shut down. What the C library reads lazily is read first. On Windows it
-// does nothing: there is no sandbox there.
-void confine(const Options &options, const std::string &home, const std::string &module,
-             LineHandle own_socket = NoLine);
+// options name, or of the fortune files of --from-fortune. The module, a
+// run's or --list's, is loaded before: no code is mapped from here on.
+// own_socket, a connection the run made itself, may be shut down. What the
+// C library reads lazily is read first. On Windows it does nothing: there is
+// no sandbox there.
+void confine(const Options &options, const std::string &home, LineHandle own_socket = NoLine);
+
+// The sandbox's line of --version: its layers as a run with these options
+// gets them, off where --no-sandbox says so.
+std::string describe_confinement(const Options &options);
 
 }  // namespace door
 

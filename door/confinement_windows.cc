@@ -5,8 +5,12 @@
 // file, is taken and changes nothing.
 #include "door/confinement.h"
 
+#include "sandbox/sandbox.h"
+
 namespace door {
 
-void confine(const Options &, const std::string &, const std::string &, LineHandle) {}
+void confine(const Options &, const std::string &, LineHandle) {}
+
+std::string describe_confinement(const Options &) { return sandbox::describe(); }
 
 }  // namespace door

@@ -17,12 +17,11 @@ constexpr uint32_t PidPlaceholder = 0x7E57F11D;
 // the run made no socket. A socket that the BBS handed down is never shut.
 constexpr uint32_t OwnSocketPlaceholder = 0x7E575EC7;
 
-// Allows only the calls of a run; any other fails with EPERM. Memory is
-// mapped executable only when modules are still to be loaded; shutdown only
-// on own_socket, when it is not -1. "on", or why
-// not; refused is set when the kernel, or an emulator, turned the filter
-// down as invalid.
-std::string restrict_system_calls(bool loads_modules, int own_socket, bool &refused);
+// Allows only the calls of a run; any other fails with EPERM, and so does a
+// mapping of executable memory; shutdown only on own_socket, when it is not
+// -1. "on", or why not; refused is set when the kernel, or an emulator,
+// turned the filter down as invalid.
+std::string restrict_system_calls(int own_socket, bool &refused);
 
 }  // namespace sandbox
 
