@@ -7,6 +7,7 @@
 #include "common/file_access.h"
 #include "common/home_drive.h"
 #include "common/platform.h"
+#include "common/strfile_index.h"
 #include "door/door_host.h"
 #include "door/quote_files.h"
 #include "host/contract_values.h"
@@ -81,6 +82,17 @@ host_file *watched_open(void *host, const char *path, const char *mode) {
     for (const runtime::CaseClash &clash : clashes) diagnose(shown + ": " + case_clash(clash));
     file = runtime::open_file(host, path, mode);
     if (!file) reason = why_unreadable(system_path);
+  }
+  if (file) {
+    // The plug-in would show strfile's binary index, escapes and all.
+    int fd = open_regular_file(system_path, reason);
+    std::string index = fd < 0 ? "" : strfile_index_reason(fd, system_path);
+    if (fd >= 0) runtime::system::close_file(fd);
+    if (!index.empty()) {
+      runtime::close_file(host, file);
+      file = nullptr;
+      reason = index;
+    }
   }
   door.log.opened(shown);
   if (!file) {

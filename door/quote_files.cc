@@ -15,6 +15,7 @@
 #include "common/diagnostics.h"
 #include "common/file_access.h"
 #include "common/platform.h"
+#include "common/strfile_index.h"
 #include "runtime/runtime.h"
 #include "runtime/system.h"
 
@@ -194,7 +195,10 @@ QuoteDraw count_for_draw(const std::vector<QuoteSource> &sources) {
     auto same = std::find_if(seen.begin(), seen.end(),
                              [&](const Seen &file) { return file.identity == identity; });
     int read_error = 0;
-    if (same != seen.end()) {
+    std::string index = strfile_index_reason(fd, path);
+    if (!index.empty()) {
+      draw.notes.push_back(path + ": " + index + "; left out of the draw");
+    } else if (same != seen.end()) {
       draw.notes.push_back(path + ": the same file as " + same->path + ", which is read once");
     } else {
       seen.push_back({identity, path});

@@ -13,6 +13,7 @@
 #include "common/file_access.h"
 #include "common/home_drive.h"
 #include "common/platform.h"
+#include "common/strfile_index.h"
 #include "host/contract_values.h"
 #include "runtime/dos_path.h"
 #include "runtime/plugin_loader.h"
@@ -61,6 +62,11 @@ int check_one(const QuoteFile &file) {
     diagnose("--check " + file.shown + ": " + reason);
     return CheckFailed;
   }
+  if (std::string index = strfile_index_reason(fd, file.path); !index.empty()) {
+    diagnose("--check " + file.shown + ": " + index);
+    runtime::system::close_file(fd);
+    return CheckFailed;
+  }
   CheckStatus status = check_quote_file(fd, file.shown, stdout, reason);
   runtime::system::close_file(fd);
   if (status == CheckFailed) diagnose("--check " + file.shown + ": " + reason);
@@ -86,6 +92,11 @@ bool list_one(const QuoteFile &file, const ToolRun &run) {
   int fd = open_regular_file(file.path, error);
   if (fd < 0) {
     diagnose("--list " + file.shown + ": " + error);
+    return false;
+  }
+  if (std::string index = strfile_index_reason(fd, file.path); !index.empty()) {
+    diagnose("--list " + file.shown + ": " + index);
+    runtime::system::close_file(fd);
     return false;
   }
   size_t listed = 0;
