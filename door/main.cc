@@ -217,6 +217,8 @@ int main(int argc, char **argv) {
   door::Screen screen(connection, color, utf8.get());
   std::string none_left;
   std::string file = door::choose_quote_file(options.files, none_left);
+  std::vector<std::string> operands =
+      door::plugin_operands(options.operands, !options.files.empty());
   door::DoorHost host(screen, connection,
                       {.pick = options.pick,
                        .no_wait = options.no_wait,
@@ -226,9 +228,10 @@ int main(int argc, char **argv) {
                        .none_left = none_left,
                        .log = options.log,
                        .node = drop.node,
-                       .user = drop.user});
+                       .user = drop.user,
+                       .label = operands.empty() ? "" : operands[0]});
   host.drives[door::HomeDriveIndex] = home;
-  door::explain_before_run(options.operands, !options.files.empty());
+  door::explain_before_run(options.operands, !options.files.empty(), options.files_named);
   runtime::Plugin plugin;
   if (!plugin.load(module, error)) return fail(error, 1);
   // From here on the run reads its quotes and talks to its caller, and nothing more.
@@ -243,8 +246,6 @@ int main(int argc, char **argv) {
   plugin.bind(host.table, static_cast<runtime::Runtime *>(&host), door::HomeDrive);
 
   std::vector<const char *> arguments = {argc > 0 ? argv[0] : "quote-door"};
-  std::vector<std::string> operands =
-      door::plugin_operands(options.operands, !options.files.empty());
   for (const std::string &operand : operands) arguments.push_back(operand.c_str());
   arguments.push_back(nullptr);
   int result = plugin.enter(static_cast<int16_t>(arguments.size() - 1), arguments.data());

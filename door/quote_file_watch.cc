@@ -146,10 +146,15 @@ std::vector<std::string> plugin_operands(const std::vector<std::string> &operand
   return {operands.empty() ? DefaultLabel : operands[0], FileAlias};
 }
 
-void explain_before_run(const std::vector<std::string> &operands, bool file_given) {
-  if (operands.size() != 1 || file_given) return;
+void explain_before_run(const std::vector<std::string> &operands, bool file_given,
+                        const std::string &files_named) {
+  if (operands.size() != 1 || (file_given && files_named.empty())) return;
   const std::string &label = operands[0];
-  if (is_regular_file(label))
+  if (!is_regular_file(label)) return;
+  if (file_given)
+    diagnose(label + " is taken as the LABEL, not as a quote file: the quote files are those of " +
+             files_named + "; to read " + label + " instead, give --file " + label);
+  else
     diagnose(label + " is taken as the LABEL, not as the quote file: to read it, give --file " +
              label);
 }
