@@ -232,7 +232,7 @@ int main(int argc, char **argv) {
     return door::run_tool(
         {options.tool, files, plan.fortunes, &listing, color, utf8.get(), plan.configuration});
   }
-  door::explain_before_run(options.operands, !options.files.empty());
+  door::explain_before_run(options.operands, !options.files.empty(), options.files_named);
   // Loaded before the quote files are opened, as the loader closes the
   // module's descriptor once it is mapped: a run of one quote file needs but
   // one descriptor past the standard streams (and the log's). It is unloaded
@@ -256,6 +256,8 @@ int main(int argc, char **argv) {
   door::Screen screen(connection, color, utf8.get());
   std::string none_left;
   std::optional<size_t> served = door::draw_quote_file(plan.quote_files, none_left);
+  std::vector<std::string> operands =
+      door::plugin_operands(options.operands, !options.files.empty());
   door::DoorHost host(screen, connection,
                       {.pick = options.pick,
                        .no_wait = options.no_wait,
@@ -265,7 +267,8 @@ int main(int argc, char **argv) {
                        .none_left = none_left,
                        .log = options.log,
                        .node = drop.node,
-                       .user = drop.user});
+                       .user = drop.user,
+                       .label = operands.empty() ? "" : operands[0]});
   // From here on the run reads its quotes and talks to its caller, and nothing more.
   door::confine(options, plan, options.connect ? line.out : door::NoLine);
 
@@ -278,8 +281,6 @@ int main(int argc, char **argv) {
   plugin.bind(host.table, static_cast<runtime::Runtime *>(&host), door::HomeDrive);
 
   std::vector<const char *> arguments = {argc > 0 ? argv[0] : "quote-door"};
-  std::vector<std::string> operands =
-      door::plugin_operands(options.operands, !options.files.empty());
   for (const std::string &operand : operands) arguments.push_back(operand.c_str());
   arguments.push_back(nullptr);
   int result = plugin.enter(static_cast<int16_t>(arguments.size() - 1), arguments.data());

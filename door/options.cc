@@ -5,29 +5,63 @@
 #include "door/options.h"
 
 #include <charconv>
+#include <iterator>
 
 namespace door {
 
 namespace {
 
 // The words of --color=WHEN, as GNU ls takes them.
+struct ColorWord {
+  const char *word;
+  ColorMode mode;
+};
+constexpr ColorWord ColorWords[] = {
+    {"always", ColorMode::Always}, {"yes", ColorMode::Always}, {"force", ColorMode::Always},
+    {"never", ColorMode::Never},   {"no", ColorMode::Never},   {"none", ColorMode::Never},
+    {"auto", ColorMode::Auto},     {"tty", ColorMode::Auto},   {"if-tty", ColorMode::Auto},
+};
+
+constexpr int32_t HighestPick = INT32_MAX;
+constexpr int LongestTimeout = 366 * 24 * 3600;
+
 bool parse_color(const std::string &value, std::optional<ColorMode> &mode) {
-  struct Word {
-    const char *word;
-    ColorMode mode;
-  };
-  static constexpr Word Words[] = {
-      {"always", ColorMode::Always}, {"yes", ColorMode::Always}, {"force", ColorMode::Always},
-      {"never", ColorMode::Never},   {"no", ColorMode::Never},   {"none", ColorMode::Never},
-      {"auto", ColorMode::Auto},     {"tty", ColorMode::Auto},   {"if-tty", ColorMode::Auto},
-  };
-  for (const Word &word : Words) {
+  for (const ColorWord &word : ColorWords) {
     if (value == word.word) {
       mode = word.mode;
       return true;
     }
   }
   return false;
+}
+
+std::string color_words() {
+  std::string words;
+  size_t count = std::size(ColorWords);
+  for (size_t i = 0; i < count; ++i)
+    words += (i == 0 ? "" : i + 1 == count ? " or " : ", ") + std::string(ColorWords[i].word);
+  return words;
+}
+
+// What the option takes, for the error that refuses a value; empty for the
+// rows whose own checks say it.
+std::string values_taken(const OptionRow &row) {
+  switch (row.effect) {
+    case Effect::Text:
+    case Effect::Texts:
+    case Effect::Tool:
+      return std::string(row.value_name) + " may not be empty";
+    case Effect::Color:
+      return color_words();
+    case Effect::Pick:
+      return "a whole number from 0 to " + std::to_string(HighestPick);
+    case Effect::Timeout:
+      return "whole seconds from 1 to " + std::to_string(LongestTimeout) + " (a year)";
+    case Effect::Telnet:
+      return "serve, proxy, raw, yes or no";
+    default:
+      return "";
+  }
 }
 
 // A whole number from low to high, and nothing after it.
@@ -77,6 +111,8 @@ bool apply_option(const OptionRow &row, std::string_view named, bool negated,
   auto bad_value = [&] {
     error =
         "invalid value '" + (value ? *value : std::string()) + "' for '" + std::string(named) + "'";
+    std::string taken = values_taken(row);
+    if (!taken.empty()) error += ": " + taken;
     return false;
   };
   switch (row.effect) {
@@ -106,9 +142,9 @@ bool apply_option(const OptionRow &row, std::string_view named, bool negated,
       if (!value) options.color = ColorMode::Always;
       return !value || parse_color(*value, options.color) || bad_value();
     case Effect::Pick:
-      return parse_number<int32_t>(*value, 0, INT32_MAX, options.pick) || bad_value();
+      return parse_number<int32_t>(*value, 0, HighestPick, options.pick) || bad_value();
     case Effect::Timeout:
-      return parse_number(*value, 1, 366 * 24 * 3600, options.timeout) || bad_value();
+      return parse_number(*value, 1, LongestTimeout, options.timeout) || bad_value();
     case Effect::Telnet: {
       // yes and no as the configuration file's flags have them.
       bool raw = value && *value == "raw";

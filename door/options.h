@@ -51,6 +51,9 @@ struct Options {
   // Where home was named, for the error when it is no folder: "--home", or
   // "FILE:LINE: home" of the configuration file.
   std::string home_named = "--home";
+  // Where the quote files were named when the configuration file named them,
+  // "FILE:LINE: file"; empty when the command line did, or none is named.
+  std::string files_named;
 
   bool operator==(const Options &) const = default;
 };

@@ -214,3 +214,46 @@ TEST_F(ReadmeDoorTest, TheExampleDoorScriptShowsTheSysopsQuotes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The README's commands of a build, as written: "cmake -S . -B build ...".
+std::vector<std::string> readme_builds() {
+  std::ifstream in(QUOTE_README);
+  std::vector<std::string> builds;
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("    cmake -S . -B build ")) builds.push_back(line.substr(4));
+  return builds;
+}
+
+// The first command builds the program alone, the second every test and runs
+// them in parallel; a fresh build folder, configured as the first command
+// does, has no test in it.
+TEST(Readme, TheFirstBuildHasNoTestsAndTheTestsRunInParallel) {
+  std::vector<std::string> builds = readme_builds();
+  ASSERT_EQ(builds.size(), 2u) << "the README's build commands";
+  EXPECT_EQ(builds[0].find("QUOTE_TESTS"), std::string::npos) << builds[0];
+  EXPECT_NE(builds[1].find("-DQUOTE_TESTS=ON"), std::string::npos) << builds[1];
+  EXPECT_NE(builds[1].find("ctest --test-dir build -j \"$(nproc)\""), std::string::npos)
+      << builds[1];
+  std::filesystem::path source = std::filesystem::path(QUOTE_README).parent_path();
+  EXPECT_TRUE(std::filesystem::exists(source / "door" / "quote-door.1"));
+  std::ifstream in(QUOTE_README);
+  std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(readme.find("`door/quote-door.1`"), std::string::npos) << "the man page's path";
+
+  if (testing_support::under_emulator())
+    GTEST_SKIP() << "the build is configured for this machine, not the emulated one";
+  if (!std::filesystem::exists("/usr/bin/cmake")) GTEST_SKIP() << "no /usr/bin/cmake";
+  TempDir build;
+  Finished configured = testing_support::run_program(
+      {.args = {"/usr/bin/cmake", "-S", source.string(), "-B", build.path().string()},
+       .input_from_dev_null = true,
+       .limit = std::chrono::seconds(120)});
+  ASSERT_EQ(configured.exit_code, 0) << configured.err;
+  EXPECT_TRUE(std::filesystem::exists(build.path() / "Makefile") ||
+              std::filesystem::exists(build.path() / "build.ninja"));
+  EXPECT_FALSE(std::filesystem::exists(build.path() / "tests")) << "tests configured by default";
+}
+
+}  // namespace
