@@ -15,10 +15,6 @@ namespace door {
 // with errno's value in error, when it cannot be opened as a folder.
 std::string open_folder(const std::string &path, int &error);
 
-// The descriptor that a name open_folder gave holds open, or -1 for a path
-// that holds none.
-int held_folder(const std::string &opened);
-
 // On POSIX systems: opens path with these flags; a path longer than the
 // system takes in one call is reached through its folder, opened one name at
 // a time.

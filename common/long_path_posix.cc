@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <string_view>
 
 namespace door {
 
@@ -50,15 +48,6 @@ std::string open_folder(const std::string &path, int &error) {
     return "";
   }
   return "/proc/self/fd/" + std::to_string(folder);
-}
-
-int held_folder(const std::string &opened) {
-  constexpr std::string_view Held = "/proc/self/fd/";
-  if (!opened.starts_with(Held)) return -1;
-  int fd = 0;
-  auto [end, failure] =
-      std::from_chars(opened.data() + Held.size(), opened.data() + opened.size(), fd);
-  return failure == std::errc() && end == opened.data() + opened.size() ? fd : -1;
 }
 
 int open_long(const std::string &path, int flags) {

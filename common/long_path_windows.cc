@@ -30,7 +30,4 @@ std::string open_folder(const std::string &path, int &error) {
   return path;
 }
 
-// Windows opens a path of any length in one call, and holds no folder open.
-int held_folder(const std::string &) { return -1; }
-
 }  // namespace door

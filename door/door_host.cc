@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 
 #include "caller_line/terminal.h"
@@ -41,9 +40,14 @@ void seed_random(void *host, uint16_t seed) {
   self(host).generator.seed(entropy ^ (uint32_t{seed} * 0x9E3779B1u));
 }
 
-// The label is the plug-in's name for itself, for the sysop's log.
+// The label is the plug-in's name for itself, for the sysop's log: the one it
+// was handed, when what it reports is that cut to fit its buffer.
 int report_label(void *host, int, const char *label) {
-  self(host).labelled(label);
+  const std::string &given = self(host).settings.label;
+  std::string_view reported = label;
+  bool cut = reported.size() == LabelSize - 1 && given.size() > reported.size() &&
+             given.starts_with(reported);
+  self(host).labelled(cut ? given : std::string(reported));
   return 0;
 }
 
@@ -96,6 +100,8 @@ void DoorHost::report_to(SupervisorLink *link) {
   install<HOST_READ_LINE>(table, counted_read_line);
 }
 
+// The supervisor writes the label it handed and the file as the sysop named
+// it, whatever the plug-in says.
 void DoorHost::labelled(const std::string &label) {
   if (supervisor_)
     supervisor_->labelled();
@@ -103,12 +109,11 @@ void DoorHost::labelled(const std::string &label) {
     log.labelled(label);
 }
 
-void DoorHost::opened(const std::string &path, const std::string &shown) {
-  if (!supervisor_) return log.opened(shown);
-  auto at = std::find(settings.quote_files.begin(), settings.quote_files.end(), path);
-  supervisor_->opened(at == settings.quote_files.end()
-                          ? std::nullopt
-                          : std::optional<size_t>(at - settings.quote_files.begin()));
+void DoorHost::opened(size_t index) {
+  if (supervisor_)
+    supervisor_->opened(index);
+  else
+    log.opened((*settings.files)[index].shown);
 }
 
 void DoorHost::write_log() {

@@ -12,6 +12,7 @@
 #include "caller_line/connection.h"
 #include "caller_line/screen.h"
 #include "door/quote_file_watch.h"
+#include "door/read_plan.h"
 #include "door/supervisor.h"
 #include "runtime/runtime.h"
 
@@ -21,18 +22,20 @@ namespace door {
 struct DoorSettings {
   std::optional<int32_t> pick;  // what next_random returns, when set
   bool no_wait = false;         // the key wait returns at once
-  std::string home;             // the folder that the plug-in's drive C: stands for
-  std::string home_shown;       // that folder as the sysop named it
-  std::string file;             // --file's quote file, served under FileAlias; or empty
-  std::string none_left;        // why no quote file of several was left to draw from
-  // The run's quote files as this system names them, by the index that the
-  // supervisor's log knows them by.
-  std::vector<std::string> quote_files;
+  std::string home_shown;       // the folder of the plug-in's drive C: as the sysop named it
+  // The run's quote files, opened, and which of them the plug-in is handed:
+  // none when there is none, or none of several was left to draw from.
+  const std::vector<PlannedFile> *files = nullptr;
+  std::optional<size_t> served;
+  std::string none_left;  // why no quote file of several was left to draw from
   // Where report_label appends a line, with the caller's node and user; no
   // log when empty.
   std::string log;
   std::string node;
   std::string user;
+  // The label handed to the plug-in, which keeps 13 characters of it: the
+  // log has it whole.
+  std::string label;
 };
 
 struct DoorHost : runtime::Runtime {
@@ -45,12 +48,17 @@ struct DoorHost : runtime::Runtime {
   QuoteFileWatch watch;  // what the plug-in did with its quote file
   RunLog log;            // the run's line, from report_label on, in a run of one process
 
+  // The quote file that the plug-in is handed, or null.
+  const PlannedFile *served_file() const {
+    return settings.files && settings.served ? &(*settings.files)[*settings.served] : nullptr;
+  }
+
   // From here on the run's line is the supervisor's to write, told through link.
   void report_to(SupervisorLink *link);
-  // The plug-in has reported its label.
+  // The plug-in has reported this label.
   void labelled(const std::string &label);
-  // The plug-in has opened path, which the sysop names shown.
-  void opened(const std::string &path, const std::string &shown);
+  // The plug-in has opened the quote file of this index in settings.files.
+  void opened(size_t index);
   // Writes the run's line to the log, with the quote shown, unless it was
   // written; a failure is said on standard error.
   void write_log();

@@ -24,8 +24,8 @@ struct Supervision {
   LineHandle line_out = NoLine;
   bool door = false;  // a BBS's caller: a hang-up ends the run quietly, with status 0
   // The log's line: the log (none when empty), the caller's node and user,
-  // the LABEL operand, and the run's quote files as the sysop named them,
-  // which the child names by their index.
+  // the label handed to the plug-in, and the run's quote files as the sysop
+  // named them, which the child names by their index.
   std::string log;
   std::string node;
   std::string user;
@@ -41,8 +41,8 @@ class SupervisorLink {
   virtual ~SupervisorLink() = default;
   // The plug-in has reported its label: the line is ready from now on.
   virtual void labelled() = 0;
-  // The plug-in has opened a quote file: this one of the run's, or none of them.
-  virtual void opened(std::optional<size_t> index) = 0;
+  // The plug-in has opened the run's quote file of this index.
+  virtual void opened(size_t index) = 0;
   // The quote shown (none when none was): returns once the line is written.
   virtual void shown(std::optional<long long> quote) = 0;
 };

@@ -52,9 +52,7 @@ class ChildLink : public SupervisorLink {
   ~ChildLink() override { close(channel_); }
 
   void labelled() override { send_report(Kind::Labelled, 0); }
-  void opened(std::optional<size_t> index) override {
-    send_report(Kind::Opened, index ? static_cast<int64_t>(*index) : -1);
-  }
+  void opened(size_t index) override { send_report(Kind::Opened, static_cast<int64_t>(index)); }
   // A supervisor that has gone sends nothing back, and the run goes on.
   void shown(std::optional<long long> quote) override {
     if (shown_ || !send_report(Kind::Shown, quote.value_or(-1))) return;

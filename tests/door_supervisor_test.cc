@@ -72,7 +72,7 @@ class SupervisorTest : public ::testing::Test {
     return {QUOTE_DOOR_PATH,
             "--color=never",
             "--plugin",
-            MISBEHAVING_PLUGIN_PATH,
+            RUNAWAY_PLUGIN_PATH,
             "-D",
             drop_,
             "--timeout",

@@ -1,63 +1,41 @@
 // SPDX-License-Identifier: MIT
-// A module of the host contract that reports its label, says on standard
-// error "misbehaving PID" and then does what its label names: BLOCK blocks
-// every signal and spins, IGNORE ignores SIGRTMIN and spins, TIMERS deletes
-// the timers of ids 0 to 63 and spins, SLEEP sleeps, TRUNCATE truncates
-// descriptors 3 to 64 and spins, WRITE writes a forged log line to them and
-// spins, STATUS returns 300. Every spin and sleep gives up after two minutes,
-// so that a host that cannot end it still ends.
-#include <signal.h>
-#include <sys/syscall.h>
-#include <time.h>
-#include <unistd.h>
+// Modules of the host contract that misbehave, one way each, chosen when
+// built:
+// - FLOOD shows its text without end, with line ends, and never waits: the
+//   screen must hold no more than its bound, and the deadline end the run;
+// - MAP_CODE tries to map memory as code, says how it went, and then shows
+//   its quote file's first line as a quote, so that --list shows it too.
+#include <sys/mman.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
-#include "host/contract_values.h"
 #include "host/host_calls.h"
 
 namespace {
 
-constexpr int AtMost = 120;  // seconds
-
 void nothing() {}
 
-// Asks the clock, a call the compiler cannot take out, again and again.
-void spin() {
-  time_t start = time(nullptr);
-  while (time(nullptr) - start < AtMost) {
-  }
+#if defined(FLOOD)
+int16_t entry(int16_t, const char *const *) {
+  for (;;) put_string("The same line, for ever and ever, to fill the caller's screen.\n");
 }
-
+#elif defined(MAP_CODE)
 int16_t entry(int16_t argc, const char *const *argv) {
-  std::string label = argc > 1 ? argv[1] : "";
-  report_label(LabelReportNumber, label.c_str());
-  std::string said = "misbehaving " + std::to_string(getpid()) + "\n";
-  if (write(2, said.data(), said.size()) < 0) return 1;
-  if (label == "BLOCK") {
-    sigset_t all;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, nullptr);
-  } else if (label == "IGNORE") {
-    signal(SIGRTMIN, SIG_IGN);
-  } else if (label == "TIMERS") {
-    for (long id = 0; id < 64; ++id) syscall(SYS_timer_delete, id);
-  } else if (label == "SLEEP") {
-    sleep(AtMost);
-    return 0;
-  } else if (label == "TRUNCATE") {
-    for (int fd = 3; fd <= 64; ++fd) (void)!ftruncate(fd, 0);
-  } else if (label == "WRITE") {
-    static const char Forged[] = "2000-01-01T00:00:00+00:00\t1\tforged\tWRITE\t0\tQUOTES.DAT\n";
-    for (int fd = 3; fd <= 64; ++fd) (void)!write(fd, Forged, sizeof Forged - 1);
-  } else if (label == "STATUS") {
-    return 300;
-  }
-  spin();
+  void *code = mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  std::string said = "map code: " + std::string(code == MAP_FAILED ? std::strerror(errno) : "done");
+  if (code != MAP_FAILED) munmap(code, 4096);
+  put_string((said + "\n").c_str());
+  host_file *quotes = open_file(argc > 2 ? argv[2] : "C:\\QUOTES.DAT", "rt");
+  char line[300];
+  if (quotes && read_line(line, sizeof line, quotes)) put_string(line);
+  if (quotes) close_file(quotes);
+  put_string("[ PRESS ANY KEY ]");
+  wait_key();
   return 0;
 }
+#endif
 
 }  // namespace
 
