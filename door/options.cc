@@ -87,10 +87,6 @@ bool apply_option(const OptionRow &row, std::string_view named, bool negated,
       if (value->empty()) return bad_value();
       options.*row.text = *value;
       return true;
-    case Effect::Texts:
-      if (value->empty()) return bad_value();
-      (options.*row.texts).push_back(*value);
-      return true;
     case Effect::QuoteFile: {
       QuoteSource source;
       std::string reason;
