@@ -7,6 +7,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "common/long_path.h"
 
 namespace door {
@@ -38,6 +40,11 @@ bool is_symbolic_link(const std::string &path) {
 bool is_regular_file(const std::string &path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool nothing_at(const std::string &path) {
+  struct stat info;
+  return stat(path.c_str(), &info) != 0 && errno == ENOENT;
 }
 
 ptrdiff_t read_at(int fd, char *buffer, size_t size, uint64_t offset) {
