@@ -49,7 +49,7 @@ void install_runtime_services(host_service *table) {
   std::copy(Missing.begin(), Missing.end(), table);
   install<HOST_OPEN_FILE>(table, open_file);
   // The widest read_line that runs here, itself: the plug-in calls it for every line.
-  install<HOST_READ_LINE>(table, read_line_with(widest_line_vectors()));
+  install<HOST_READ_LINE>(table, widest_line_vectors().read_line);
   install<HOST_CLOSE_FILE>(table, close_file);
   install<HOST_REWIND_FILE>(table, rewind_file);
   install<HOST_NEXT_RANDOM>(table, next_random);
