@@ -55,7 +55,8 @@ void write_bytes_as_they_are(std::FILE *stream);
 extern const char *const PathSeparators;
 extern const char PathSeparator;
 
-// What DOOR32.SYS's line 2 holds: a descriptor, or on Windows a handle.
+// What a drop file names the caller's line by: a descriptor, or on Windows a
+// handle.
 extern const char *const LineHandleWord;
 
 }  // namespace door

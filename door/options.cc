@@ -118,7 +118,11 @@ bool apply_option(const OptionRow &row, std::string_view named, bool negated,
       return true;
     case Effect::DropFormat: {
       std::optional<DropFormat> format = format_called(*value);
-      if (!format) return bad_value();
+      if (!format) {
+        bad_value();
+        error += ": " + format_names() + ", with or without the extension";
+        return false;
+      }
       options.drop_format = format;
       return true;
     }

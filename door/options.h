@@ -92,6 +92,8 @@ struct OptionRow {
   bool negatable = false;   // a flag (or --telnet) that --no-NAME turns off again
   bool config_key = false;  // also a key of the configuration file, named as the option
   Group group = Group::Run;
+  // {drop files}, {drop formats} and {drop file lines} in it stand for those
+  // lists of the drop-file formats (drop_file_names and the others).
   const char *help = "";
 };
 

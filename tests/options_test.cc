@@ -128,7 +128,9 @@ TEST(OptionTable, BadCommandLinesSayWhyInOneLine) {
       {{"--home="}, "invalid value '' for '--home'"},
       {{"--telnet=relay"}, "invalid value 'relay' for '--telnet'"},
       {{"--no-telnet=proxy"}, "option '--no-telnet' takes no value"},
-      {{"--dropfile-format", "door33.sys"}, "invalid value 'door33.sys' for '--dropfile-format'"},
+      {{"--dropfile-format", "door33.sys"},
+       "invalid value 'door33.sys' for '--dropfile-format': DOOR32.SYS, DOOR.SYS, DORINFO.DEF or "
+       "CHAIN.TXT, with or without the extension"},
       {{"-D", ""}, "invalid value '' for '-D'"},
       {{"--check="}, "invalid value '' for '--check'"},
       {{"--from-fortune="}, "invalid value '' for '--from-fortune'"},
@@ -223,6 +225,15 @@ TEST(OptionTable, HelpAndTheManualListEveryOption) {
       EXPECT_TRUE(entry) << name << " has no .TP entry in the manual's OPTIONS";
     }
   }
+}
+
+// The drop-file formats are listed in the help from their own table.
+TEST(OptionTable, HelpWritesInTheListsOfTheDropFileFormats) {
+  std::string help = door::usage("quote-door");
+  EXPECT_EQ(help.find('{'), std::string::npos) << "a list left unwritten:\n" << help;
+  for (const char *name :
+       {"DOOR32.SYS,", "DOOR.SYS,", "DORINFOn.DEF", "DORINFO.DEF", "CHAIN.TXT", "DOOR32.SYS's"})
+    EXPECT_TRUE(names(help, name)) << name << " is not in --help";
 }
 
 TEST(OptionTable, HelpKeepsToEightyColumns) {
