@@ -14,6 +14,13 @@ namespace door {
 
 enum class FileKind { Regular, Folder, Other };
 
+// Opens each of the standard streams 0, 1 and 2 that is closed on the null
+// device, so that no file the run opens later (the log, a quote file) takes
+// its number and gets what is meant for the screen or for messages. False,
+// with the reason in error, when one is closed and the null device cannot be
+// opened: the run must not go on then.
+bool open_closed_standard_streams(std::string &error);
+
 // Opens the file at path, however long, for reading in binary mode, without
 // waiting for a writer (a FIFO opens at once) and without taking a
 // controlling terminal; gives the descriptor and the kind of file, or -1

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "common/long_path.h"
 
@@ -16,6 +17,24 @@ namespace door {
 const char *const PathSeparators = "/";
 const char PathSeparator = '/';
 const char *const LineHandleWord = "descriptor";
+
+bool open_closed_standard_streams(std::string &error) {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free number, as the ones below are open: fd itself.
+    int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null == fd) continue;
+    error = "standard " +
+            std::string(fd == 0   ? "input"
+                        : fd == 1 ? "output"
+                                  : "error") +
+            " is closed, and /dev/null cannot be opened in its place: " +
+            std::strerror(null < 0 ? errno : EBADF);
+    if (null >= 0) close(null);
+    return false;
+  }
+  return true;
+}
 
 int open_for_reading(const std::string &path, FileKind &kind) {
   int fd = open_long(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

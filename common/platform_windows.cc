@@ -39,6 +39,11 @@ FileKind kind_of(HANDLE file) {
 
 }  // namespace
 
+// Nothing to do: a handle the run opens never becomes a standard handle, and
+// the C runtime keeps descriptors 0, 1 and 2 for the standard streams even
+// when the process has no such handle, so no file can take their numbers.
+bool open_closed_standard_streams(std::string &) { return true; }
+
 int open_for_reading(const std::string &path, FileKind &kind) {
   HANDLE file = open_existing(path, GENERIC_READ);
   if (file == INVALID_HANDLE_VALUE) return failed_with_last_error();

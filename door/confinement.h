@@ -12,10 +12,15 @@ namespace door {
 
 // Confines the process, unless --no-sandbox: it may read beneath the home
 // and the folders of the quote files (and of their links' targets) that the
-// options name, or of the fortune files of --from-fortune; --list may load
-// the module again. What the C library reads lazily is read first. On
-// Windows it does nothing: there is no sandbox there.
-void confine(const Options &options, const std::string &home, const std::string &module);
+// options name, or of the fortune files of --from-fortune. The module, a
+// run's or --list's, is loaded before: no code is mapped from here on. What
+// the C library reads lazily is read first. On Windows it does nothing: there
+// is no sandbox there.
+void confine(const Options &options, const std::string &home);
+
+// The sandbox's line of --version: its layers as a run with these options
+// gets them, off where --no-sandbox says so.
+std::string describe_confinement(const Options &options);
 
 }  // namespace door
 

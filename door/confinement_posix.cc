@@ -95,7 +95,7 @@ std::vector<std::string> readable_places(const Options &options, const std::stri
 
 }  // namespace
 
-void confine(const Options &options, const std::string &home, const std::string &module) {
+void confine(const Options &options, const std::string &home) {
   if (options.no_sandbox) return;
   // The local time of the log's lines reads /etc/localtime, once and now.
   if (!options.log.empty()) tzset();
@@ -104,13 +104,16 @@ void confine(const Options &options, const std::string &home, const std::string 
     if (int fd = open_long(place, O_PATH | O_CLOEXEC); fd >= 0) places.readable.push_back(fd);
   for (const std::string &folder : listed_folders(options, home))
     if (int fd = open_long(folder, O_PATH | O_CLOEXEC); fd >= 0) places.listable.push_back(fd);
-  bool lists = options.action == Action::Tool && options.tool == Tool::List;
-  if (int fd = lists ? open_long(module, O_PATH | O_CLOEXEC) : -1; fd >= 0)
-    places.loadable.push_back(fd);
   sandbox::confine(places);
   for (int fd : places.readable) close(fd);
-  for (int fd : places.loadable) close(fd);
   for (int fd : places.listable) close(fd);
+}
+
+std::string describe_confinement(const Options &options) {
+  if (options.no_sandbox)
+    return "sandbox: no_new_privs off by --no-sandbox; Landlock off by --no-sandbox; seccomp off "
+           "by --no-sandbox\n";
+  return sandbox::describe();
 }
 
 }  // namespace door

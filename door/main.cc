@@ -25,7 +25,6 @@
 #include "door/quote_file_watch.h"
 #include "runtime/plugin_loader.h"
 #include "runtime/runtime.h"
-#include "sandbox/sandbox.h"
 #include "sysop_tools/tools.h"
 
 namespace {
@@ -115,12 +114,16 @@ bool needs_bundled_home(const door::Options &options) {
 
 int main(int argc, char **argv) {
   auto start = door::Clock::now();
+  // First: a file opened later on the number of a closed standard stream
+  // would get the caller's screen or the messages.
+  std::string error;
+  bool streams_open = door::open_closed_standard_streams(error);
   door::line_system::use_binary_standard_streams();
   // Before anything could change the working directory that a relative argv[0] starts from.
   std::string folder = door::program_folder(argc > 0 ? argv[0] : nullptr);
   door::set_program_name(argc > 0 ? argv[0] : nullptr);
+  if (!streams_open) return fail(error, 1);
   door::Options options;
-  std::string error;
   if (!door::load_settings(std::vector<std::string>(argv + (argc > 0), argv + argc),
                            door::default_config(folder), options, error))
     return fail(error, 2);
@@ -129,7 +132,7 @@ int main(int argc, char **argv) {
       return print(door::usage(door::program_name()));
     case door::Action::Version:
       return print("quote-door " QUOTE_DOOR_VERSION "\nconfiguration: " + options.configuration +
-                   "\n" + sandbox::describe());
+                   "\n" + door::describe_confinement(options));
     case door::Action::Run:
     case door::Action::Tool:
       break;
@@ -185,7 +188,8 @@ int main(int argc, char **argv) {
   }
 
   // The sysop's tools read the quote file and end; --list runs the module itself.
-  std::string module = options.plugin.empty() ? door::bundled_plugin(folder) : options.plugin;
+  std::string module = door::canonical_module(options.plugin.empty() ? door::bundled_plugin(folder)
+                                                                     : options.plugin);
   bool color = wants_color(options.color, line, drop.ansi);
   if (options.action == door::Action::Tool) {
     // Without a FILE, --check reads what a run reads, and says which settings chose it.
@@ -196,8 +200,11 @@ int main(int argc, char **argv) {
     // --from-fortune FILE... : its value, then the operands.
     std::vector<std::string> fortunes = {options.fortune};
     fortunes.insert(fortunes.end(), options.operands.begin(), options.operands.end());
-    door::confine(options, home, module);
-    return door::run_tool({options.tool, files, fortunes, home, home_shown, module, color,
+    // --list loads its module before the sandbox, as a run does, so that no code is mapped after.
+    runtime::Plugin listing;
+    if (options.tool == door::Tool::List && !listing.load(module, error)) return fail(error, 1);
+    door::confine(options, home);
+    return door::run_tool({options.tool, files, fortunes, home, home_shown, &listing, color,
                            utf8.get(), configuration});
   }
 
@@ -232,7 +239,7 @@ int main(int argc, char **argv) {
   runtime::Plugin plugin;
   if (!plugin.load(module, error)) return fail(error, 1);
   // From here on the run reads its quotes and talks to its caller, and nothing more.
-  door::confine(options, home, module);
+  door::confine(options, home);
 
   // A caller who hangs up ends the output, not the program.
   door::survive_a_broken_line();

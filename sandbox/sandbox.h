@@ -6,6 +6,7 @@
 #ifndef SANDBOX_SANDBOX_H
 #define SANDBOX_SANDBOX_H
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,6 @@ struct Layers {
 // descriptors opened with O_PATH by the caller.
 struct Places {
   std::vector<int> readable;  // files and folders, read and listed beneath
-  std::vector<int> loadable;  // modules, read and mapped as code (--list loads its own again)
   std::vector<int> listable;  // folders listed beneath, their files not read
 };
 
@@ -30,14 +30,16 @@ struct Places {
 // files and list folders beneath the places given, and nothing else of the
 // file system, and make only the calls that a run, a door run and the tools
 // make (no execve, no new socket, no ptrace, no change of privileges, no
-// executable memory unless a module is loadable); any other call fails with
-// EPERM. A layer that the kernel lacks, or that an emulator such as qemu-user
+// executable memory: every module is loaded before); any other call fails
+// with EPERM. A layer that the kernel lacks, or that an emulator such as qemu-user
 // refuses, is passed over. Says nothing itself.
 Layers confine(const Places &places);
 
 // What confine gives in this build on this kernel, tried in a child process:
-// one line for --version.
+// one line for --version. A trial that has not answered within TrialLimit
+// (an emulator may spin on its filter) is killed, and the line says so.
 std::string describe();
+constexpr std::chrono::seconds TrialLimit{2};
 
 }  // namespace sandbox
 

@@ -9,7 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <span>
+#include <iterator>
 #include <vector>
 
 namespace sandbox {
@@ -26,12 +26,10 @@ constexpr bool Sanitized = false;
 
 }  // namespace
 
-std::string restrict_system_calls(bool loads_modules, bool &refused) {
+std::string restrict_system_calls(bool &refused) {
   refused = false;
   if (Sanitized) return "off in this build: the sanitizers' leak check needs ptrace";
-  std::span<const sock_filter> built = RunFilter;
-  if (loads_modules) built = LoadingFilter;
-  std::vector<sock_filter> bpf(built.begin(), built.end());
+  std::vector<sock_filter> bpf(std::begin(RunFilter), std::end(RunFilter));
   for (sock_filter &instruction : bpf)
     if (instruction.code == (BPF_JMP | BPF_JEQ | BPF_K) && instruction.k == PidPlaceholder)
       instruction.k = static_cast<uint32_t>(getpid());

@@ -13,11 +13,10 @@ namespace sandbox {
 // only at run time: above any pid the kernel gives (at most 2^22).
 constexpr uint32_t PidPlaceholder = 0x7E57F11D;
 
-// Allows only the calls of a run; any other fails with EPERM. Memory is
-// mapped executable only when modules are still to be loaded. "on", or why
-// not; refused is set when the kernel, or an emulator, turned the filter
-// down as invalid.
-std::string restrict_system_calls(bool loads_modules, bool &refused);
+// Allows only the calls of a run; any other fails with EPERM, and so does a
+// mapping of executable memory. "on", or why not; refused is set when the
+// kernel, or an emulator, turned the filter down as invalid.
+std::string restrict_system_calls(bool &refused);
 
 }  // namespace sandbox
 

@@ -75,21 +75,15 @@ int check(const ToolRun &run) {
   return written("--check") ? status : CheckFailed;
 }
 
-// The module is loaded for each file, since a listing ends by unloading it.
-bool list_one(const QuoteFile &file, const ToolRun &run) {
+bool list_one(const QuoteFile &file, QuoteLister &lister) {
   std::string error;
-  runtime::Plugin plugin;
-  if (!plugin.load(run.plugin, error)) {
-    diagnose(error);
-    return false;
-  }
   int fd = open_regular_file(file.path, error);
   if (fd < 0) {
     diagnose("--list " + file.shown + ": " + error);
     return false;
   }
   size_t listed = 0;
-  bool read = list_quotes(fd, plugin, {run.color, run.utf8}, stdout, listed, error);
+  bool read = lister.list(fd, listed, error);
   runtime::system::close_file(fd);
   if (!read)
     diagnose("--list " + file.shown + ": " + error);
@@ -103,9 +97,12 @@ bool list_one(const QuoteFile &file, const ToolRun &run) {
 int list(const ToolRun &run) {
   std::vector<QuoteFile> files = quote_files_of(run);
   bool listed = true;
-  for (const QuoteFile &file : files) {
-    if (files.size() > 1) std::printf("=== %s ===\n", file.shown.c_str());
-    listed = list_one(file, run) && listed;
+  {
+    QuoteLister lister(*run.plugin, {run.color, run.utf8}, stdout);
+    for (const QuoteFile &file : files) {
+      if (files.size() > 1) std::printf("=== %s ===\n", file.shown.c_str());
+      listed = list_one(file, lister) && listed;
+    }
   }
   return written("--list") && listed ? 0 : 1;
 }

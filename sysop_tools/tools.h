@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/plugin_loader.h"
+
 namespace door {
 
 // The sysop's tools; each has its case in run_tool.
@@ -19,7 +21,7 @@ struct ToolRun {
   std::vector<std::string> fortunes;  // --from-fortune's FILEs
   std::string home;                   // the folder of QUOTES.DAT, as this system can open it
   std::string home_shown;             // that folder as the sysop named it
-  std::string plugin;                 // the module that --list runs
+  runtime::Plugin *plugin = nullptr;  // the module that --list runs, loaded
   bool color = false;
   const std::array<std::string, 128> *utf8 = nullptr;
   std::string configuration;  // the configuration file read, for --check to name; or empty

@@ -109,4 +109,24 @@ TEST_F(SandboxTest, EveryWayOfNamingAQuoteFileStillReadsIt) {
   }
 }
 
+// The module is loaded before the sandbox, for a run and for --list alike,
+// so that neither maps code once confined.
+TEST_F(SandboxTest, NeitherARunNorAListingMapsCode) {
+  std::string file = dir.write("q.txt", "Kept inside. -- A sandbox\n*\nSecond. -- Two\n");
+  const std::string refused = "map code: Operation not permitted\n";
+  Finished run =
+      testing_support::run_program({.args = {Door, "--no-wait", "--color=never", "--plugin",
+                                             MAP_CODE_PLUGIN_PATH, "--file", file},
+                                    .input_from_dev_null = true});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, refused + "Kept inside. -- A sandbox\n[ PRESS ANY KEY ]");
+  Finished list = testing_support::run_program(
+      {.args = {Door, "--list", file, "--color=never", "--plugin", MAP_CODE_PLUGIN_PATH}});
+  EXPECT_EQ(list.exit_code, 0) << list.err;
+  EXPECT_EQ(list.out, "--- quote 0 (line 1) ---\n" + refused +
+                          "Kept inside. -- A sandbox\n--- quote 1 (line 3) ---\n" + refused +
+                          "Second. -- Two\n");
+  EXPECT_EQ(list.err, "");
+}
+
 }  // namespace
