@@ -47,10 +47,6 @@ struct FileIdentity {
 };
 FileIdentity identity_of(int fd);
 
-// A name of the file open on fd that names that file while it stays open,
-// whatever becomes of path, which opened it.
-std::string open_file_name(int fd, const std::string &path);
-
 // The local time in ISO 8601 with its offset: 2026-12-20T16:42:58+01:00.
 std::string local_time_stamp(std::time_t when);
 

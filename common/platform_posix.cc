@@ -76,17 +76,13 @@ FileIdentity identity_of(int fd) {
   return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
 
-std::string open_file_name(int fd, const std::string &) {
-  return "/proc/self/fd/" + std::to_string(fd);
-}
-
 std::string local_time_stamp(std::time_t when) {
   std::tm local{};
   localtime_r(&when, &local);
   char time[40];
   size_t length = std::strftime(time, sizeof time, "%Y-%m-%dT%H:%M:%S%z", &local);
   std::string stamp(time, length);
-  if (stamp.size() >= 5) stamp.insert(stamp.size() - 2, ":");  // +0100 as +01:00
+  if (stamp.size() >= 5) stamp.insert(stamp.end() - 2, ':');  // +0100 as +01:00
   return stamp;
 }
 

@@ -93,21 +93,6 @@ FileIdentity identity_of(int fd) {
           static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
 }
 
-std::string open_file_name(int fd, const std::string &path) {
-  auto file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  std::wstring name(MAX_PATH, L'\0');
-  DWORD length = 0;
-  for (int tries = 0; tries < 2; ++tries) {
-    length = GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()),
-                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length < name.size()) break;
-    name.resize(length + 1);
-  }
-  if (length == 0 || length >= name.size()) return path;
-  name.resize(length);
-  return runtime::utf8_of(name);
-}
-
 std::string local_time_stamp(std::time_t when) {
   std::tm local{};
   if (localtime_s(&local, &when) != 0) return "-";

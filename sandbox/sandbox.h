@@ -22,13 +22,13 @@ struct Layers {
 // What a confined process may still reach of the file system, as
 // descriptors opened with O_PATH by the caller.
 struct Places {
-  std::vector<int> readable;  // files and folders, read and listed beneath
+  std::vector<int> readable;  // files read (a folder's would be read and listed beneath)
   std::vector<int> listable;  // folders listed beneath, their files not read
 };
 
 // Confines the process for the rest of its life: from here on it may read
-// files and list folders beneath the places given, and nothing else of the
-// file system, and make only the calls that a run, a door run and the tools
+// the files given and list the folders given, and nothing else of the file
+// system (no places: nothing at all), and make only the calls that a run, a door run and the tools
 // make (no execve, no new socket, no ptrace, no change of privileges, no
 // executable memory: every module is loaded before); any other call fails
 // with EPERM. A layer that the kernel lacks, or that an emulator such as qemu-user
