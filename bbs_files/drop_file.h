@@ -19,6 +19,15 @@ const char *format_name(DropFormat format);
 // DORINFO.DEF or CHAIN.TXT, or those names without the extension, in any case.
 std::optional<DropFormat> format_called(const std::string &word);
 
+// Lists of every format, for the help and messages:
+// "DOOR32.SYS, DOOR.SYS, DORINFO.DEF or CHAIN.TXT", the names format_called takes;
+std::string format_names();
+// "DOOR32.SYS, DOOR.SYS, DORINFOn.DEF or CHAIN.TXT", as the files are named;
+std::string drop_file_names();
+// "DOOR32.SYS's socket or serial descriptor": the lines a drop file can name
+// beside the standard streams.
+std::string drop_file_lines();
+
 struct DropFile {
   DropFormat format = DropFormat::DoorSys;
   // The descriptor the caller is on (DOOR32.SYS comm type 1 or 2); none for

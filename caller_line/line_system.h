@@ -10,12 +10,16 @@
 #include <string>
 #include <string_view>
 
-#include "caller_line/line_handle.h"
 #include "caller_line/loopback_address.h"
+#include "common/line_handle.h"
 
 namespace door {
 
 using Clock = std::chrono::steady_clock;
+
+// The standard input's and output's handles.
+LineHandle standard_input();
+LineHandle standard_output();
 
 namespace line_system {
 

@@ -61,6 +61,11 @@ bool is_regular_file(const std::string &path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool nothing_at(const std::string &path) {
+  struct stat info;
+  return stat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
 ptrdiff_t read_at(int fd, char *buffer, size_t size, uint64_t offset) {
   return pread(fd, buffer, size, static_cast<off_t>(offset));
 }

@@ -69,6 +69,13 @@ bool is_regular_file(const std::string &path) {
   return regular;
 }
 
+bool nothing_at(const std::string &path) {
+  HANDLE file = open_existing(path, FILE_READ_ATTRIBUTES);
+  if (file == INVALID_HANDLE_VALUE) return errno_of(GetLastError()) == ENOENT;
+  CloseHandle(file);
+  return false;
+}
+
 ptrdiff_t read_at(int fd, char *buffer, size_t size, uint64_t offset) {
   __int64 position = _lseeki64(fd, 0, SEEK_CUR);
   if (position < 0 || _lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) return -1;

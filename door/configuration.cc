@@ -3,9 +3,7 @@
 // which the file and the command line set a run's options.
 #include "door/configuration.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
+#include "common/platform.h"
 
 namespace door {
 
@@ -77,12 +75,11 @@ bool load_settings(const std::vector<std::string> &args, const std::string &defa
   }
   Options settings;
   std::string path = given.config;
-  struct stat info;
   if (given.no_config)
     settings.configuration = "none (--no-config)";
   else if (path.empty() && default_config.empty())
     settings.configuration = "none (a build tree reads none by default; --config FILE names one)";
-  else if (path.empty() && stat(default_config.c_str(), &info) != 0 && errno == ENOENT)
+  else if (path.empty() && nothing_at(default_config))
     settings.configuration = "none (no " + default_config + ")";
   else if (path.empty())
     path = default_config;

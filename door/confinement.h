@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "caller_line/line_handle.h"
+#include "common/line_handle.h"
 
 namespace door {
 

@@ -2,14 +2,9 @@
 // quote-door's services and its one table.
 #include "door/door_host.h"
 
-#include <unistd.h>
-
-#include <chrono>
-
 #include "caller_line/terminal.h"
 #include "common/diagnostics.h"
 #include "host/service_types.h"
-#include "runtime/system.h"
 
 namespace door {
 
@@ -29,14 +24,11 @@ int32_t next_random(void *host) {
 }
 
 // The plug-in's 16-bit seed alone gives one of 65,536 sequences, the same for
-// every run in the same second: it is mixed with 32 bits of the system's
-// random source, or of the clock and the pid when there is none.
+// every run in the same second: it is mixed with the system's seed, whose
+// halves are folded into 32 bits.
 void seed_random(void *host, uint16_t seed) {
-  uint32_t entropy = 0;
-  if (!runtime::system::fill_random(&entropy, sizeof entropy)) {
-    auto now = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    entropy = static_cast<uint32_t>(now ^ (now >> 32)) ^ (static_cast<uint32_t>(getpid()) << 16);
-  }
+  uint64_t system = runtime::system_seed();
+  auto entropy = static_cast<uint32_t>(system ^ (system >> 32));
   self(host).generator.seed(entropy ^ (uint32_t{seed} * 0x9E3779B1u));
 }
 

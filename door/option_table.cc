@@ -86,18 +86,18 @@ constexpr OptionRow Rows[] = {
      .text = &Options::drop_file,
      .makes_door_run = true,
      .group = Group::Door,
-     .help = "the caller's DOOR32.SYS, DOOR.SYS, DORINFOn.DEF or CHAIN.TXT, told apart by "
-             "its name, else its content: its line (the standard streams, or DOOR32.SYS's "
-             "socket or serial descriptor), its emulation and time left; LF goes out as CR LF, "
-             "keys typed before the prompt, and an Enter within 300 ms after it, do not count, "
-             "a hang-up ends the run quietly, and the run lasts 300 seconds at most"},
+     .help = "the caller's {drop files}, told apart by its name, else its content: its line "
+             "(the standard streams, or {drop file lines}), its emulation and time left; LF goes "
+             "out as CR LF, keys typed before the prompt, and an Enter within 300 ms after it, "
+             "do not count, a hang-up ends the run quietly, and the run lasts 300 seconds at "
+             "most"},
     {.name = "dropfile-format",
      .operand = Operand::Required,
      .value_name = "NAME",
      .effect = Effect::DropFormat,
      .group = Group::Door,
-     .help = "read the drop file as DOOR32.SYS, DOOR.SYS, DORINFO.DEF or CHAIN.TXT (or the "
-             "name without its extension), when its own name does not tell"},
+     .help = "read the drop file as {drop formats} (or the name without its extension), when "
+             "its own name does not tell"},
     {.name = "timeout",
      .operand = Operand::Required,
      .value_name = "SECONDS",

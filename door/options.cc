@@ -48,7 +48,6 @@ std::string color_words() {
 std::string values_taken(const OptionRow &row) {
   switch (row.effect) {
     case Effect::Text:
-    case Effect::Texts:
     case Effect::Tool:
       return std::string(row.value_name) + " may not be empty";
     case Effect::Color:
@@ -123,10 +122,6 @@ bool apply_option(const OptionRow &row, std::string_view named, bool negated,
       if (value->empty()) return bad_value();
       options.*row.text = *value;
       return true;
-    case Effect::Texts:
-      if (value->empty()) return bad_value();
-      (options.*row.texts).push_back(*value);
-      return true;
     case Effect::QuoteFile: {
       QuoteSource source;
       std::string reason;
@@ -173,7 +168,11 @@ bool apply_option(const OptionRow &row, std::string_view named, bool negated,
     }
     case Effect::DropFormat: {
       std::optional<DropFormat> format = format_called(*value);
-      if (!format) return bad_value();
+      if (!format) {
+        bad_value();
+        error += ": " + format_names() + ", with or without the extension";
+        return false;
+      }
       options.drop_format = format;
       return true;
     }

@@ -68,9 +68,8 @@ enum class Operand {
 
 // What an option does with its value; each has its case in apply_option.
 enum class Effect {
-  Flag,   // sets flag; --no-NAME clears it when the row is negatable
-  Text,   // sets text to a value that is not empty; the last one given counts
-  Texts,  // adds a value that is not empty to texts: the option may be given many times
+  Flag,  // sets flag; --no-NAME clears it when the row is negatable
+  Text,  // sets text to a value that is not empty; the last one given counts
   // adds a quote file, PATH or N%:PATH, to files, the percentages adding up
   // to 100 at most; the option may be given many times
   QuoteFile,
@@ -96,12 +95,13 @@ struct OptionRow {
   Effect effect = Effect::Flag;
   bool Options::*flag = nullptr;
   std::string Options::*text = nullptr;
-  std::vector<std::string> Options::*texts = nullptr;
   Tool tool = Tool::Check;
   bool negatable = false;       // a flag (or --telnet) that --no-NAME turns off again
   bool config_key = false;      // also a key of the configuration file, named as the option
   bool makes_door_run = false;  // given, the run serves a BBS's caller
   Group group = Group::Run;
+  // {drop files}, {drop formats} and {drop file lines} in it stand for those
+  // lists of the drop-file formats (drop_file_names and the others).
   const char *help = "";
 };
 

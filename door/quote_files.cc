@@ -3,12 +3,9 @@
 // of each that decides which one the plug-in is handed.
 #include "door/quote_files.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <cstring>
 #include <numeric>
 
@@ -228,12 +225,8 @@ std::optional<size_t> draw_quote_file(const std::vector<PlannedFile> &files,
     none_left = "none of the " + std::to_string(files.size()) + " quote files holds a quote";
     return std::nullopt;
   }
-  uint64_t seed = 0;
-  if (!runtime::system::fill_random(&seed, sizeof seed))
-    seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-           (static_cast<uint64_t>(getpid()) << 32);
   runtime::Generator random;
-  random.seed(seed);
+  random.seed(runtime::system_seed());
   return weighted_choice(draw.weights, random());
 }
 

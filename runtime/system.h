@@ -17,6 +17,8 @@ const char *program_name();
 // Fills the buffer from the system's random source without waiting for it;
 // false when it cannot.
 bool fill_random(void *buffer, size_t size);
+// The process's id, which tells apart runs started in the same instant.
+unsigned long process_id();
 
 // Opens a regular file for reading and gives its descriptor and its size; a
 // folder, a device, a FIFO or a socket, or a file that cannot be opened, gives

@@ -16,6 +16,8 @@ bool fill_random(void *buffer, size_t size) {
   return getrandom(buffer, size, GRND_NONBLOCK) == static_cast<ssize_t>(size);
 }
 
+unsigned long process_id() { return static_cast<unsigned long>(getpid()); }
+
 int open_regular_file(const std::string &path, size_t &size) {
   // Non-blocking, so that opening a FIFO with no writer does not wait for one;
   // no controlling terminal, should the path name one.

@@ -137,7 +137,9 @@ TEST(OptionTable, BadCommandLinesSayWhyInOneLine) {
       {{"--home="}, "invalid value '' for '--home': DIR may not be empty"},
       {{"--telnet=relay"}, "invalid value 'relay' for '--telnet': serve, proxy, raw, yes or no"},
       {{"--no-telnet=proxy"}, "option '--no-telnet' takes no value"},
-      {{"--dropfile-format", "door33.sys"}, "invalid value 'door33.sys' for '--dropfile-format'"},
+      {{"--dropfile-format", "door33.sys"},
+       "invalid value 'door33.sys' for '--dropfile-format': DOOR32.SYS, DOOR.SYS, DORINFO.DEF or "
+       "CHAIN.TXT, with or without the extension"},
       {{"-D", ""}, "invalid value '' for '-D': FILE may not be empty"},
       {{"--check="}, "invalid value '' for '--check': FILE may not be empty"},
       {{"--from-fortune="}, "invalid value '' for '--from-fortune': FILE may not be empty"},
@@ -232,6 +234,15 @@ TEST(OptionTable, HelpAndTheManualListEveryOption) {
       EXPECT_TRUE(entry) << name << " has no .TP entry in the manual's OPTIONS";
     }
   }
+}
+
+// The drop-file formats are listed in the help from their own table.
+TEST(OptionTable, HelpWritesInTheListsOfTheDropFileFormats) {
+  std::string help = door::usage("quote-door");
+  EXPECT_EQ(help.find('{'), std::string::npos) << "a list left unwritten:\n" << help;
+  for (const char *name :
+       {"DOOR32.SYS,", "DOOR.SYS,", "DORINFOn.DEF", "DORINFO.DEF", "CHAIN.TXT", "DOOR32.SYS's"})
+    EXPECT_TRUE(names(help, name)) << name << " is not in --help";
 }
 
 TEST(OptionTable, HelpKeepsToEightyColumns) {
