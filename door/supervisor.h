@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "caller_line/line_handle.h"
+#include "common/line_handle.h"
 #include "caller_line/line_system.h"
 
 namespace door {

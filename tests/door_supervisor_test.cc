@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -45,16 +46,16 @@ std::string read_file(const std::string &path) {
 const std::regex LogLine(
     R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d\t([^\t\n]+)\t([^\t\n]+)\t([^\t\n]+)\t([^\t\n]+)\t([^\t\n]+)\n)");
 
-// The log after one run of a node-2 caller with this label: the other
-// node's line, then exactly one whole line for the run.
-void expect_one_line(const std::string &log, const std::string &label, const std::string &quote,
-                     const std::string &file) {
+// The log after one run with this label: the other node's line, then
+// exactly one whole line for the run, of the caller ada on this node.
+void expect_one_line(const std::string &log, const std::string &label, const std::string &node,
+                     const std::string &quote, const std::string &file) {
   std::string text = read_file(log);
   ASSERT_TRUE(text.starts_with(OtherNode)) << label << ": " << text;
   std::string run = text.substr(std::size(OtherNode) - 1);
   std::smatch fields;
   ASSERT_TRUE(std::regex_match(run, fields, LogLine)) << label << ": " << run;
-  EXPECT_EQ(fields[1], "2") << label;
+  EXPECT_EQ(fields[1], node) << label;
   EXPECT_EQ(fields[2], "ada") << label;
   EXPECT_EQ(fields[3], label);
   EXPECT_EQ(fields[4], quote) << label;
@@ -68,6 +69,7 @@ class SupervisorTest : public ::testing::Test {
     log_ = dir_.write("runs.log", OtherNode);
   }
 
+  // A DOOR.SYS caller on the standard streams (node 2).
   std::vector<std::string> door_run(const std::string &label, const std::string &timeout = "2") {
     return {QUOTE_DOOR_PATH,
             "--color=never",
@@ -110,7 +112,8 @@ bool gone_within(pid_t pid, std::chrono::milliseconds limit) {
   return !std::filesystem::exists(proc);
 }
 
-// Each on a pipe caller, with a file the BBS forgot to close on descriptor 9.
+// Each for a caller on a socket who takes nothing, from a DOOR32.SYS beside
+// the home's QUOTES.DAT.
 TEST_F(SupervisorTest, AModuleThatMisbehavesEndsByTheDeadlineAndLeavesOneLine) {
   struct Case {
     const char *label;
@@ -123,25 +126,52 @@ TEST_F(SupervisorTest, AModuleThatMisbehavesEndsByTheDeadlineAndLeavesOneLine) {
       {"SLEEP", 0, ""},
       {"TRUNCATE", 0, ""},
       {"WRITE", 0, ""},
+      {"FLOOD", 0, ""},
+      {"SIBLING", 0, ""},
       {"STATUS", 1, "the module's entry returned 300, not 0 to 255"},
   };
+  dir_.write("QUOTES.DAT", "A quote -- Someone\n");
+  std::string drop = dir_.write("DOOR32.SYS", testing_support::door32_sys({}));
   for (const Case &c : cases) {
     log_ = dir_.write("runs.log", OtherNode);
-    std::string forgotten = dir_.write("forgotten.txt", "");
-    int inherited = open(forgotten.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    ASSERT_GE(inherited, 0);
-    Finished end = testing_support::run_program({.args = door_run(c.label),
-                                                 .descriptor = inherited,
-                                                 .descriptor_at = 9,
-                                                 .limit = scaled(DeadlineAndGrace * 2)});
-    close(inherited);
+    int caller[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, caller), 0);
+    Finished end = testing_support::run_program(
+        {.args = {QUOTE_DOOR_PATH, "--color=never", "--plugin", RUNAWAY_PLUGIN_PATH, "--home",
+                  dir_.path().string(), "-D", drop, "--timeout", "2", "--log", log_, c.label},
+         .cwd = dir_.path().string(),
+         .descriptor = caller[1],
+         .descriptor_at = 5,
+         .limit = scaled(DeadlineAndGrace * 2)});
+    close(caller[1]);
+    std::string seen;
+    char buffer[4096];
+    for (ssize_t got; (got = recv(caller[0], buffer, sizeof buffer, MSG_DONTWAIT)) > 0;)
+      seen.append(buffer, static_cast<size_t>(got));
+    close(caller[0]);
     EXPECT_FALSE(end.timed_out) << c.label << " outlived the deadline";
     EXPECT_EQ(end.signal, 0) << c.label;
     EXPECT_EQ(end.exit_code, c.status) << c.label << ": " << end.err;
     EXPECT_NE(end.err.find(c.said), std::string::npos) << c.label << ": " << end.err;
-    expect_one_line(log_, c.label, "-", "-");
-    EXPECT_EQ(read_file(forgotten), "") << c.label << " reached an inherited descriptor";
+    EXPECT_EQ(seen.find("Lovelace"), std::string::npos) << c.label << " read the drop file";
+    expect_one_line(log_, c.label, "3", "-", "-");
   }
+}
+
+// What the BBS forgot to close stays out of the module's reach.
+TEST_F(SupervisorTest, AFileTheBbsLeftOpenIsClosedBeforeTheModuleRuns) {
+  std::string forgotten = dir_.write("forgotten.txt", "");
+  int inherited = open(forgotten.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(inherited, 0);
+  Finished end = testing_support::run_program({.args = door_run("WRITE"),
+                                               .descriptor = inherited,
+                                               .descriptor_at = 9,
+                                               .limit = scaled(DeadlineAndGrace * 2)});
+  close(inherited);
+  EXPECT_FALSE(end.timed_out);
+  EXPECT_EQ(end.exit_code, 0) << end.err;
+  EXPECT_EQ(read_file(forgotten), "") << "the module wrote to descriptor 9";
+  expect_one_line(log_, "WRITE", "2", "-", "-");
 }
 
 TEST_F(SupervisorTest, SigtermEndsTheRunAndItsChildWithinASecond) {
@@ -155,7 +185,7 @@ TEST_F(SupervisorTest, SigtermEndsTheRunAndItsChildWithinASecond) {
   EXPECT_FALSE(end.timed_out) << "SIGTERM did not end the run within a second";
   EXPECT_EQ(end.signal, SIGTERM);
   EXPECT_TRUE(gone_within(child, scaled(2s))) << "the module's process outlived the run";
-  expect_one_line(log_, "BLOCK", "-", "-");
+  expect_one_line(log_, "BLOCK", "2", "-", "-");
 }
 
 // The whole line is in the log once the prompt shows, before any key; the
@@ -167,12 +197,12 @@ TEST_F(SupervisorTest, TheLineIsWrittenBeforeTheKeyWaitBegins) {
   TerminalSession session(launch);
   ASSERT_TRUE(session.wait_for("PRESS ANY KEY ]", scaled(10s))) << session.screen();
   std::string shown_file = session.screen().find("alpha") != std::string::npos ? a : b;
-  expect_one_line(log_, "LINE", "0", shown_file);
+  expect_one_line(log_, "LINE", "2", "0", shown_file);
   session.type("k");
   Finished end = session.finish(scaled(10s));
   EXPECT_FALSE(end.timed_out);
   EXPECT_EQ(end.exit_code, 0);
-  expect_one_line(log_, "LINE", "0", shown_file);
+  expect_one_line(log_, "LINE", "2", "0", shown_file);
 }
 
 // A door caller's terminal is in single keys for the whole run, and gets its
