@@ -5,11 +5,11 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <sys/pidfd.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,7 +121,9 @@ class Supervisor {
     signal(SIGQUIT, SIG_IGN);
     if (signal(SIGTSTP, SIG_DFL) == SIG_IGN) signal(SIGTSTP, SIG_IGN);  // as the parent has it
     signal(SIGPIPE, SIG_IGN);
-    int pidfd = pidfd_open(child_, 0);  // a kernel before 5.3 has SIGCHLD alone
+    // By its number: some C libraries' headers of pidfd_open are C's alone.
+    // A kernel before 5.3 has none, and SIGCHLD then tells alone.
+    int pidfd = static_cast<int>(syscall(SYS_pidfd_open, child_, 0));
     int signals = signalfd(-1, &passed_on, SFD_CLOEXEC);
     while (!reaped_) {
       pollfd watched[] = {{channel_, POLLIN, 0}, {pidfd, POLLIN, 0}, {signals, POLLIN, 0}};
