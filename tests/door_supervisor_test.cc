@@ -153,7 +153,11 @@ TEST_F(SupervisorTest, AModuleThatMisbehavesEndsByTheDeadlineAndLeavesOneLine) {
     EXPECT_EQ(end.signal, 0) << c.label;
     EXPECT_EQ(end.exit_code, c.status) << c.label << ": " << end.err;
     EXPECT_NE(end.err.find(c.said), std::string::npos) << c.label << ": " << end.err;
-    EXPECT_EQ(seen.find("Lovelace"), std::string::npos) << c.label << " read the drop file";
+    // Under qemu-user, which refuses the filter, Landlock is off too, and the module's own
+    // open of the drop file succeeds.
+    if (!testing_support::under_emulator()) {
+      EXPECT_EQ(seen.find("Lovelace"), std::string::npos) << c.label << " read the drop file";
+    }
     expect_one_line(log_, c.label, "3", "-", "-");
   }
 }
