@@ -17,12 +17,13 @@ namespace door {
 
 // What a run of the door host is set to do.
 struct DoorSettings {
-  std::optional<int32_t> pick;  // what next_random returns, when set
-  bool no_wait = false;         // the key wait returns at once
-  std::string home;             // the folder that the plug-in's drive C: stands for
-  std::string home_shown;       // that folder as the sysop named it
-  std::string file;             // --file's quote file, served under FileAlias; or empty
-  std::string none_left;        // why no quote file of several was left to draw from
+  std::optional<int32_t> pick;          // what next_random returns, when set
+  bool no_wait = false;                 // the key wait returns at once
+  std::string home;                     // the folder that the plug-in's drive C: stands for
+  std::string home_shown;               // that folder as the sysop named it
+  std::string file;                     // --file's quote file, served under FileAlias; or empty
+  std::string none_left;                // why no quote file of several was left to draw from
+  const QuoteFilter *filter = nullptr;  // the quotes the run may show; null for every quote
   // Where report_label appends a line, with the caller's node and user; no
   // log when empty.
   std::string log;

@@ -26,6 +26,7 @@
 #include "runtime/plugin_loader.h"
 #include "runtime/runtime.h"
 #include "sandbox/sandbox.h"
+#include "sysop_tools/quote_filter.h"
 #include "sysop_tools/tools.h"
 
 namespace {
@@ -98,6 +99,11 @@ std::string home_folder(const door::Options &options, const std::string &home, i
   return "";
 }
 
+std::optional<size_t> length_of(std::optional<int32_t> option) {
+  if (!option) return std::nullopt;
+  return static_cast<size_t>(*option);
+}
+
 bool needs_bundled_module(const door::Options &options) {
   return options.plugin.empty() &&
          (options.action == door::Action::Run || options.tool == door::Tool::List);
@@ -134,6 +140,14 @@ int main(int argc, char **argv) {
     case door::Action::Tool:
       break;
   }
+
+  // A pattern that does not compile is a bad value, told before anything is read.
+  door::QuoteFilter filter;
+  if (!filter.set({options.match, options.ignore_case, length_of(options.at_most),
+                   length_of(options.more_than)},
+                  error))
+    return fail("--match '" + options.match + "': " + error, 2);
+  const door::QuoteFilter *filtered = filter.on() ? &filter : nullptr;
 
   door::Line line;
   door::DropFile drop;
@@ -198,7 +212,7 @@ int main(int argc, char **argv) {
     fortunes.insert(fortunes.end(), options.operands.begin(), options.operands.end());
     door::confine(options, home, module);
     return door::run_tool({options.tool, files, fortunes, home, home_shown, module, color,
-                           utf8.get(), configuration});
+                           utf8.get(), configuration, filtered, options.pick});
   }
 
   // A caller's terminal gives single keys, unechoed, and no signals from here
@@ -216,7 +230,7 @@ int main(int argc, char **argv) {
   door::Connection connection(line);
   door::Screen screen(connection, color, utf8.get());
   std::string none_left;
-  std::string file = door::choose_quote_file(options.files, none_left);
+  std::string file = door::choose_quote_file(options.files, filtered, none_left);
   door::DoorHost host(screen, connection,
                       {.pick = options.pick,
                        .no_wait = options.no_wait,
@@ -224,6 +238,7 @@ int main(int argc, char **argv) {
                        .home_shown = home_shown,
                        .file = file,
                        .none_left = none_left,
+                       .filter = filtered,
                        .log = options.log,
                        .node = drop.node,
                        .user = drop.user});

@@ -6,6 +6,8 @@
 
 #include <charconv>
 
+#include "sysop_tools/quote_filter.h"
+
 namespace door {
 
 namespace {
@@ -45,13 +47,17 @@ bool parse_number(const std::string &value, Number low, Number high, std::option
 // PATH and, given more than once, leaves no one file for --pick to number.
 bool sysop_operands_fit(const Options &options, std::string &error) {
   bool tool = options.action == Action::Tool;
+  bool listing = tool && options.tool == Tool::List;
+  // --list's FILEs take the place of the --file list.
+  size_t picked =
+      listing && !options.operands.empty() ? options.operands.size() : options.files.size();
   if (!tool && !options.files.empty() && options.operands.size() > 1)
     error = "too many arguments: --file takes the place of PATH, so at most a LABEL";
   else if (!tool && options.operands.size() > 2)
     error = "too many arguments: at most a LABEL and a PATH";
-  else if (options.pick && options.files.size() > 1)
-    error = "--pick numbers the quotes of one file, and " + std::to_string(options.files.size()) +
-            " quote files are given";
+  else if (options.pick && picked > 1 && (!tool || listing))
+    error = "--pick numbers the quotes of one file, and " + std::to_string(picked) +
+            " quote files are given" + (listing ? ": name one, as --list FILE --pick N" : "");
   return error.empty();
 }
 
@@ -107,6 +113,10 @@ bool apply_option(const OptionRow &row, std::string_view named, bool negated,
       return !value || parse_color(*value, options.color) || bad_value();
     case Effect::Pick:
       return parse_number<int32_t>(*value, 0, INT32_MAX, options.pick) || bad_value();
+    case Effect::Length:
+      if (!value) options.*row.length = static_cast<int32_t>(DefaultShortLength);
+      return !value || parse_number<int32_t>(*value, 0, INT32_MAX, options.*row.length) ||
+             bad_value();
     case Effect::Timeout:
       return parse_number(*value, 1, 366 * 24 * 3600, options.timeout) || bad_value();
     case Effect::Telnet:

@@ -158,7 +158,7 @@ bool QuoteDraw::any() const {
   return false;
 }
 
-QuoteDraw count_for_draw(const std::vector<QuoteSource> &sources) {
+QuoteDraw count_for_draw(const std::vector<QuoteSource> &sources, const QuoteFilter *filter) {
   QuoteDraw draw;
   std::vector<uint64_t> quotes(sources.size(), 0);
   struct Seen {
@@ -182,10 +182,13 @@ QuoteDraw count_for_draw(const std::vector<QuoteSource> &sources) {
       draw.notes.push_back(path + ": the same file as " + same->path + ", which is read once");
     } else {
       seen.push_back({identity, path});
-      quotes[i] = count_quotes(fd, read_error);
+      quotes[i] = filter ? count_passing(fd, *filter, read_error) : count_quotes(fd, read_error);
       if (read_error != 0) {
         quotes[i] = 0;
         draw.notes.push_back(path + ": " + reason_of(read_error) + "; left out of the draw");
+      } else if (quotes[i] == 0 && filter) {
+        draw.notes.push_back(path + ": no quote in it passes " + filter->described() +
+                             "; left out of the draw");
       } else if (quotes[i] == 0) {
         draw.notes.push_back(path + ": no quote in it; left out of the draw");
       }
@@ -196,12 +199,14 @@ QuoteDraw count_for_draw(const std::vector<QuoteSource> &sources) {
   return draw;
 }
 
-std::string choose_quote_file(const std::vector<QuoteSource> &files, std::string &none_left) {
+std::string choose_quote_file(const std::vector<QuoteSource> &files, const QuoteFilter *filter,
+                              std::string &none_left) {
   if (files.size() <= 1) return files.empty() ? "" : files[0].path;
-  QuoteDraw draw = count_for_draw(files);
+  QuoteDraw draw = count_for_draw(files, filter);
   for (const std::string &note : draw.notes) diagnose(note);
   if (!draw.any()) {
     none_left = "none of the " + std::to_string(files.size()) + " quote files holds a quote";
+    if (filter) none_left += " that passes " + filter->described();
     return "";
   }
   uint64_t seed = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/contract_values.h"
+#include "sysop_tools/quote_filter.h"
 
 namespace door {
 
@@ -84,15 +85,18 @@ struct QuoteDraw {
   bool any() const;                // whether any file is left in the draw
 };
 
-// Counts the quotes of every source. A file that cannot be read, holds no
-// quote, or is the same file as one named before is left out, with a note.
-QuoteDraw count_for_draw(const std::vector<QuoteSource> &sources);
+// Counts the quotes of every source, only those that pass filter when one is
+// given. A file that cannot be read, holds no such quote, or is the same file as
+// one named before is left out, with a note.
+QuoteDraw count_for_draw(const std::vector<QuoteSource> &sources,
+                         const QuoteFilter *filter = nullptr);
 
 // The file a run hands the plug-in: one --file as it is; of several, one
 // drawn by its share after every file is counted, each file left out said on
 // standard error. Empty, with the reason in none_left, when no file of
-// several holds a quote.
-std::string choose_quote_file(const std::vector<QuoteSource> &files, std::string &none_left);
+// several holds a quote that passes filter, when one is given.
+std::string choose_quote_file(const std::vector<QuoteSource> &files, const QuoteFilter *filter,
+                              std::string &none_left);
 
 }  // namespace door
 

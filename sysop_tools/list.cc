@@ -5,6 +5,7 @@
 
 #include "common/file_access.h"
 #include "sysop_tools/list_host.h"
+#include "sysop_tools/quote_filter.h"
 #include "sysop_tools/quote_reading.h"
 
 namespace door {
@@ -26,13 +27,16 @@ std::string one_quote_file(const quote_reading::Quote &quote) {
 
 }  // namespace
 
-bool list_quotes(int fd, runtime::Plugin &plugin, const ListLook &look, std::FILE *out,
-                 size_t &listed, std::string &error) {
+bool list_quotes(int fd, runtime::Plugin &plugin, const ListLook &look, const ListChoice &choice,
+                 std::FILE *out, ListCounts &counts, std::string &error) {
   ListHost host(out, look.color, look.utf8);
   plugin.bind(host.table, static_cast<runtime::Runtime *>(&host), "");
   quote_reading::PieceReader reader(fd);
   quote_reading::QuoteAssembler quotes;
   auto show = [&](const quote_reading::Quote &quote) {
+    if (choice.pick && quote.number != static_cast<size_t>(*choice.pick)) return;
+    if (choice.filter && !choice.filter->passes(quote.text)) return;
+    ++counts.listed;
     // Not fprintf: mingw's own, which its C++ headers choose, flushes the
     // stream each time, a write of the listing for every quote.
     std::string heading = "--- quote " + std::to_string(quote.number) + " (line " +
@@ -48,7 +52,7 @@ bool list_quotes(int fd, runtime::Plugin &plugin, const ListLook &look, std::FIL
     return false;
   }
   if (quotes.finish()) show(quotes.quote());
-  listed = quotes.count();
+  counts.quotes = quotes.count();
   plugin.unload();  // its terminate hook still finds this host
   return true;
 }

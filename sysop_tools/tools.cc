@@ -20,6 +20,7 @@
 #include "sysop_tools/check.h"
 #include "sysop_tools/fortune.h"
 #include "sysop_tools/list.h"
+#include "sysop_tools/quote_filter.h"
 
 namespace door {
 
@@ -54,14 +55,14 @@ bool written(const char *tool) {
   return false;
 }
 
-int check_one(const QuoteFile &file) {
+int check_one(const QuoteFile &file, const QuoteFilter *filter) {
   std::string reason;
   int fd = open_regular_file(file.path, reason);
   if (fd < 0) {
     diagnose("--check " + file.shown + ": " + reason);
     return CheckFailed;
   }
-  CheckStatus status = check_quote_file(fd, file.shown, stdout, reason);
+  CheckStatus status = check_quote_file(fd, file.shown, stdout, reason, filter);
   runtime::system::close_file(fd);
   if (status == CheckFailed) diagnose("--check " + file.shown + ": " + reason);
   return status;
@@ -71,8 +72,25 @@ int check_one(const QuoteFile &file) {
 int check(const ToolRun &run) {
   if (!run.configuration.empty()) std::printf("configuration: %s\n", run.configuration.c_str());
   int status = CheckClean;
-  for (const QuoteFile &file : quote_files_of(run)) status = std::max(status, check_one(file));
+  for (const QuoteFile &file : quote_files_of(run))
+    status = std::max(status, check_one(file, run.filter));
   return written("--check") ? status : CheckFailed;
+}
+
+std::string plural(size_t count, const std::string &one, const std::string &many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// Why a file of this many quotes listed none.
+std::string none_listed(const ToolRun &run, size_t quotes) {
+  if (quotes == 0) return "no quote in it";
+  std::string held = plural(quotes, "quote", "quotes");
+  if (run.pick && static_cast<size_t>(*run.pick) >= quotes)
+    return "no quote " + std::to_string(*run.pick) + " in it, which holds " + held +
+           ", numbered from 0";
+  if (run.pick)
+    return "quote " + std::to_string(*run.pick) + " does not pass " + run.filter->described();
+  return run.filter->none_passes(quotes);
 }
 
 // The module is loaded for each file, since a listing ends by unloading it.
@@ -88,14 +106,15 @@ bool list_one(const QuoteFile &file, const ToolRun &run) {
     diagnose("--list " + file.shown + ": " + error);
     return false;
   }
-  size_t listed = 0;
-  bool read = list_quotes(fd, plugin, {run.color, run.utf8}, stdout, listed, error);
+  ListCounts counts;
+  bool read =
+      list_quotes(fd, plugin, {run.color, run.utf8}, {run.filter, run.pick}, stdout, counts, error);
   runtime::system::close_file(fd);
   if (!read)
     diagnose("--list " + file.shown + ": " + error);
-  else if (listed == 0)
-    diagnose("--list " + file.shown + ": no quote in it");
-  return read && listed > 0;
+  else if (counts.listed == 0)
+    diagnose("--list " + file.shown + ": " + none_listed(run, counts.quotes));
+  return read && counts.listed > 0;
 }
 
 // Several files are each headed by their name and numbered from 0, as --pick
@@ -108,10 +127,6 @@ int list(const ToolRun &run) {
     listed = list_one(file, run) && listed;
   }
   return written("--list") && listed ? 0 : 1;
-}
-
-std::string plural(size_t count, const std::string &one, const std::string &many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 // strfile's index, FILE.dat beside the fortune file FILE, starts with a
