@@ -19,10 +19,10 @@ namespace door {
 inline constexpr size_t DefaultShortLength = 160;
 
 struct FilterSettings {
-  std::string match;                // a POSIX extended regular expression; empty for none
-  bool ignore_case = false;         // for match: ASCII letters alone
-  std::optional<size_t> at_most;    // --short: bytes of text at most
-  std::optional<size_t> more_than;  // --long: more bytes of text than this
+  std::string match = {};                // a POSIX extended regular expression; empty for none
+  bool ignore_case = false;              // for match: ASCII letters alone
+  std::optional<size_t> at_most = {};    // --short: bytes of text at most
+  std::optional<size_t> more_than = {};  // --long: more bytes of text than this
 };
 
 class QuoteFilter {
