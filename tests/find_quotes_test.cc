@@ -43,10 +43,19 @@ const std::string Quotes =
 
 class FindQuotesTest : public ::testing::Test {
  protected:
-  void SetUp() override { path = dir.write("q.txt", Quotes); }
+  // Patterns of code page 437 bytes come from a configuration file, which
+  // takes bytes as they are, where Windows hands a program only what UTF-8
+  // can spell.
+  void SetUp() override {
+    path = dir.write("q.txt", Quotes);
+    dir.write("byte.conf", "match = Caf\x82\n");
+    dir.write("folded.conf", "match = \x90mile\nignore-case = yes\n");
+    dir.write("capital.conf", "match = caf\x90\nignore-case = yes\n");
+  }
 
   Finished run(std::vector<std::string> args) const {
-    args.insert(args.begin(), {"--no-config", "--color=never", "--no-wait", "--file", "q.txt"});
+    if (args[0] != "--config") args.insert(args.begin(), "--no-config");
+    args.insert(args.end(), {"--color=never", "--no-wait", "--file", "q.txt"});
     return door_in(dir, args);
   }
 
@@ -67,10 +76,8 @@ TEST_F(FindQuotesTest, ARunShowsOnlyAQuoteThatPasses) {
        "Measure twice, cut once. -- A Carpenter"},
       {"a pattern in the attribution", {"--match", "-- Anon$"}, "Short one. -- Anon"},
       {"an ASCII letter folded", {"--match", "^SHORT", "--ignore-case"}, "Short one. -- Anon"},
-      {"a code page 437 byte", {"--match", "Caf\x82"}, "Caf\x82 au lait -- \x90mile"},
-      {"a byte kept as it is",
-       {"--match", "\x90mile", "--ignore-case"},
-       "Caf\x82 au lait -- \x90mile"},
+      {"a code page 437 byte", {"--config", "byte.conf"}, "Caf\x82 au lait -- \x90mile"},
+      {"a byte kept as it is", {"--config", "folded.conf"}, "Caf\x82 au lait -- \x90mile"},
       {"the line after the room", {"--match", "kept$"}, Fifth},
       {"at most 20 bytes, and 18", {"--short=20", "--match", "bytes"}, "Exactly twenty bytes"},
       {"more than 19 bytes", {"--long=19", "--match", "twenty"}, "Exactly twenty bytes"},
@@ -101,7 +108,7 @@ TEST_F(FindQuotesTest, AFilterThatLeavesNothingShowsThePromptAndSaysWhy) {
       {{"--match", "carpenter"},
        "quote-door: no quote shown: q.txt: none of its 5 quotes passes --match 'carpenter'\n"},
       // Not folded: E acute is no capital of e acute, in code page 437 or ASCII.
-      {{"--match", "caf\x90", "--ignore-case"},
+      {{"--config", "capital.conf"},
        "quote-door: no quote shown: q.txt: none of its 5 quotes passes --match 'caf\x90' "
        "--ignore-case\n"},
       {{"--match", "lost words"},
