@@ -119,9 +119,10 @@ bool apply_option(const OptionRow &row, std::string_view named, bool negated,
              bad_value();
     case Effect::Timeout:
       return parse_number(*value, 1, 366 * 24 * 3600, options.timeout) || bad_value();
-    case Effect::Telnet:
+    case Effect::Telnet: {
       // yes and no as the configuration file's flags have them.
-      if (negated || (value && *value == "no"))
+      bool raw = value && *value == "raw";
+      if (negated || raw || (value && *value == "no"))
         options.telnet.reset();
       else if (!value || *value == "serve" || *value == "yes")
         options.telnet = Telnet::Mode::Serve;
@@ -129,7 +130,21 @@ bool apply_option(const OptionRow &row, std::string_view named, bool negated,
         options.telnet = Telnet::Mode::Proxy;
       else
         return bad_value();
+      options.telnet_raw = raw;
       return true;
+    }
+    case Effect::Connect: {
+      LoopbackAddress address;
+      if (!parse_loopback_address(*value, address)) {
+        bad_value();
+        error +=
+            ": a port from 1 to 65535, or ADDRESS:PORT with a numeric loopback address "
+            "(127.0.0.0/8, or [::1])";
+        return false;
+      }
+      options.connect = address;
+      return true;
+    }
     case Effect::DropFormat: {
       std::optional<DropFormat> format = format_called(*value);
       if (!format) return bad_value();
@@ -159,6 +174,26 @@ bool apply_option(const OptionRow &row, std::string_view named, bool negated,
       return true;
   }
   return false;
+}
+
+bool is_door_run(const Options &options) {
+  return options.action == Action::Run &&
+         (!options.drop_file.empty() || options.telnet || options.connect);
+}
+
+bool names_door_run(const std::vector<std::string> &args) {
+  bool door = false, tool = false;
+  for (const std::string &arg : args) {
+    if (arg == "--") break;
+    if (arg.size() < 2 || arg[0] != '-') continue;
+    bool negated = false;
+    const OptionRow *row =
+        find_option(arg[1] == '-' ? arg.substr(0, arg.find('=')) : arg.substr(0, 2), negated);
+    if (!row || negated) continue;
+    door = door || row->makes_door_run;
+    tool = tool || row->effect == Effect::Tool;
+  }
+  return door && !tool;
 }
 
 bool parse_options(const std::vector<std::string> &args, Options &options, std::string &error) {

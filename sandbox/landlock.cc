@@ -20,7 +20,7 @@ namespace {
 constexpr uint32_t CreateRulesetVersion = 1U << 0;
 constexpr int RulePathBeneath = 1;
 
-constexpr uint64_t FsExecute = 1ULL << 0, FsReadFile = 1ULL << 2, FsReadDir = 1ULL << 3;
+constexpr uint64_t FsReadFile = 1ULL << 2, FsReadDir = 1ULL << 3;
 // The rights of each ABI: 1 knows bits 0-12, 2 adds REFER, 3 TRUNCATE, 5 IOCTL_DEV.
 uint64_t fs_rights(long abi) {
   int bits = abi >= 5 ? 16 : abi >= 3 ? 15 : abi >= 2 ? 14 : 13;
@@ -72,7 +72,6 @@ std::string restrict_file_system(const Places &places) {
     syscall(SYS_landlock_add_rule, ruleset, RulePathBeneath, &rule, 0);
   };
   for (int fd : places.readable) allow(fd, FsReadFile);
-  for (int fd : places.loadable) allow(fd, FsReadFile | FsExecute);
   for (int fd : places.listable) allow(fd, 0);
 #ifdef QUOTE_SANITIZE
   if (int proc = open("/proc", O_PATH | O_CLOEXEC); proc >= 0) {

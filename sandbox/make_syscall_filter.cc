@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Writes the system call filters of a run as C++ arrays of BPF, built once at
+// Writes the system call filter of a run as a C++ array of BPF, built once at
 // build time by libseccomp for the architecture it runs on, so that a run
 // installs a ready program and does not load libseccomp.
 //
@@ -7,7 +7,8 @@
 // at a terminal, a door run on a socket, a --telnet run, a --log run and the
 // sysop's tools, and what the C library makes of them elsewhere. Not among
 // them: execve, socket, connect, bind, ptrace, clone, fork, setuid and the
-// other changes of identity, mount, unshare, and anything else.
+// other changes of identity, mount, unshare, and anything else. shutdown is
+// allowed on the socket that a --connect run made alone.
 #include <linux/filter.h>
 #include <seccomp.h>
 #include <sys/mman.h>
@@ -53,7 +54,7 @@ constexpr scmp_arg_cmp argument(unsigned arg, scmp_compare op, scmp_datum_t a, s
   return {arg, op, a, b};
 }
 
-bool build(scmp_filter_ctx filter, bool loads_modules) {
+bool build(scmp_filter_ctx filter) {
   for (const char *name : Allowed) {
     int number = seccomp_syscall_resolve_name(name);
     // A call this architecture does not have needs no rule.
@@ -71,24 +72,31 @@ bool build(scmp_filter_ctx filter, bool loads_modules) {
                        argument(0, SCMP_CMP_EQ, self)) ||
       seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(kill), 1, argument(0, SCMP_CMP_EQ, self)))
     return false;
+  // The clean close of the socket that the run connected, patched in as the pid is.
+  if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(shutdown), 1,
+                       argument(0, SCMP_CMP_EQ, sandbox::OwnSocketPlaceholder)))
+    return false;
+  // Memory, never executable: every module is loaded before the filter.
   for (const char *name : {"mmap", "mmap2", "mprotect"}) {
     int call = seccomp_syscall_resolve_name(name);
-    if (call == __NR_SCMP_ERROR) continue;
-    int added = loads_modules ? seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0)
-                              : seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 1,
-                                                 argument(2, SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
-    if (added != 0) return false;
+    if (call != __NR_SCMP_ERROR &&
+        seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 1,
+                         argument(2, SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)) != 0)
+      return false;
   }
   return true;
 }
 
-// The filter as BPF, or nothing when libseccomp cannot build it.
-std::vector<sock_filter> program(bool loads_modules) {
+// The filter as BPF, or nothing when libseccomp cannot build it. The calls
+// are sorted into a binary tree (optimisation level 2) rather than tested in
+// one long chain: the kernel runs the filter for every call number when it
+// installs it, and a tree of about 80 calls takes a third of the chain's time.
+std::vector<sock_filter> program() {
   std::vector<sock_filter> bpf;
   scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ERRNO(EPERM));
   FILE *exported = std::tmpfile();
-  if (filter && exported && build(filter, loads_modules) &&
-      seccomp_export_bpf(filter, fileno(exported)) == 0) {
+  if (filter && exported && seccomp_attr_set(filter, SCMP_FLTATR_CTL_OPTIMIZE, 2) == 0 &&
+      build(filter) && seccomp_export_bpf(filter, fileno(exported)) == 0) {
     std::rewind(exported);
     sock_filter instruction;
     while (std::fread(&instruction, sizeof instruction, 1, exported) == 1)
@@ -99,12 +107,12 @@ std::vector<sock_filter> program(bool loads_modules) {
   return bpf;
 }
 
-// The placeholder must stand only for the pid, in tests of equality (which
+// A placeholder must stand only for its value, in tests of equality (which
 // libseccomp may share between kill and tgkill).
-bool placeholder_is_unique(const std::vector<sock_filter> &bpf) {
+bool placeholder_is_unique(const std::vector<sock_filter> &bpf, uint32_t placeholder) {
   int tests = 0;
   for (const sock_filter &instruction : bpf) {
-    if (instruction.k != sandbox::PidPlaceholder) continue;
+    if (instruction.k != placeholder) continue;
     if (instruction.code != (BPF_JMP | BPF_JEQ | BPF_K)) return false;
     ++tests;
   }
@@ -125,9 +133,9 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "usage: make_syscall_filter OUTPUT\n");
     return 2;
   }
-  std::vector<sock_filter> run = program(false), loading = program(true);
-  if (run.empty() || loading.empty() || !placeholder_is_unique(run) ||
-      !placeholder_is_unique(loading)) {
+  std::vector<sock_filter> run = program();
+  if (run.empty() || !placeholder_is_unique(run, sandbox::PidPlaceholder) ||
+      !placeholder_is_unique(run, sandbox::OwnSocketPlaceholder)) {
     std::fprintf(stderr, "make_syscall_filter: libseccomp cannot build the filters\n");
     return 1;
   }
@@ -136,8 +144,8 @@ int main(int argc, char **argv) {
     std::perror(argv[1]);
     return 1;
   }
-  std::fprintf(out, "// The system call filters of a run, written by make_syscall_filter.\n");
-  bool written = write_array(out, "RunFilter", run) && write_array(out, "LoadingFilter", loading);
+  std::fprintf(out, "// The system call filter of a run, written by make_syscall_filter.\n");
+  bool written = write_array(out, "RunFilter", run);
   if (std::fclose(out) != 0 || !written) {
     std::perror(argv[1]);
     std::remove(argv[1]);

@@ -6,6 +6,7 @@
 #ifndef SANDBOX_SANDBOX_H
 #define SANDBOX_SANDBOX_H
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -21,23 +22,25 @@ struct Layers {
 // What a confined process may still reach of the file system, as
 // descriptors opened with O_PATH by the caller.
 struct Places {
-  std::vector<int> readable;  // files and folders, read and listed beneath
-  std::vector<int> loadable;  // modules, read and mapped as code (--list loads its own again)
+  std::vector<int> readable;  // files read (a folder's would be read and listed beneath)
   std::vector<int> listable;  // folders listed beneath, their files not read
+  int own_socket = -1;        // the socket the run connected, which it may shut down
 };
 
 // Confines the process for the rest of its life: from here on it may read
-// files and list folders beneath the places given, and nothing else of the
-// file system, and make only the calls that a run, a door run and the tools
+// the files given and list the folders given, and nothing else of the file
+// system (no places: nothing at all), and make only the calls that a run, a door run and the tools
 // make (no execve, no new socket, no ptrace, no change of privileges, no
-// executable memory unless a module is loadable); any other call fails with
-// EPERM. A layer that the kernel lacks, or that an emulator such as qemu-user
+// executable memory: every module is loaded before); any other call fails
+// with EPERM. A layer that the kernel lacks, or that an emulator such as qemu-user
 // refuses, is passed over. Says nothing itself.
 Layers confine(const Places &places);
 
 // What confine gives in this build on this kernel, tried in a child process:
-// one line for --version.
+// one line for --version. A trial that has not answered within TrialLimit
+// (an emulator may spin on its filter) is killed, and the line says so.
 std::string describe();
+constexpr std::chrono::seconds TrialLimit{2};
 
 }  // namespace sandbox
 

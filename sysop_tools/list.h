@@ -11,6 +11,7 @@
 #include <string>
 
 #include "runtime/plugin_loader.h"
+#include "sysop_tools/list_host.h"
 
 namespace door {
 
@@ -33,14 +34,28 @@ struct ListCounts {
   size_t listed = 0;  // of them shown
 };
 
-// Reads the quote file on fd and writes each quote chosen to out as the
-// module shows it: a heading with its number and line, then its lines, then
-// an empty line. The module is run once per quote, on a one-quote file that
-// this host serves it, so the cost grows with the file, not with quotes
-// times the file. False on a read error, with the reason in error.
-[[gnu::cold]] bool list_quotes(int fd, runtime::Plugin &plugin, const ListLook &look,
-                               const ListChoice &choice, std::FILE *out, ListCounts &counts,
-                               std::string &error);
+// Lists quote files through a module that was loaded before the sandbox, so
+// that no code is mapped after it: bound to one host for every file, and
+// unloaded at the end, when its terminate hook still finds that host.
+class QuoteLister {
+ public:
+  [[gnu::cold]] QuoteLister(runtime::Plugin &plugin, const ListLook &look, std::FILE *out);
+  QuoteLister(const QuoteLister &) = delete;
+  QuoteLister &operator=(const QuoteLister &) = delete;
+  [[gnu::cold]] ~QuoteLister();
+
+  // Reads the quote file on fd and writes each quote chosen to out as the
+  // module shows it: a heading with its number and line, then its lines,
+  // then an empty line. The module is run once per quote, on a one-quote file
+  // that this host serves it, so the cost grows with the file, not with
+  // quotes times the file. False on a read error, with the reason in error.
+  [[gnu::cold]] bool list(int fd, const ListChoice &choice, ListCounts &counts, std::string &error);
+
+ private:
+  runtime::Plugin &plugin_;
+  std::FILE *out_;
+  ListHost host_;
+};
 
 }  // namespace door
 
