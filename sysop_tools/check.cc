@@ -11,6 +11,7 @@
 #include "common/control_names.h"
 #include "common/file_access.h"
 #include "runtime/runtime.h"
+#include "sysop_tools/quote_filter.h"
 #include "sysop_tools/quote_reading.h"
 #include "sysop_tools/utf8_scan.h"
 
@@ -88,7 +89,7 @@ struct Warning {
 
 class Checker {
  public:
-  explicit Checker(std::string name) : name_(std::move(name)) {}
+  Checker(std::string name, const QuoteFilter *filter) : name_(std::move(name)), filter_(filter) {}
 
   void take(const Piece &piece) {
     if (piece.offset == 0) {
@@ -115,6 +116,7 @@ class Checker {
 
   void take(const Quote &quote) {
     ++quotes_;
+    passing_ += filter_ && filter_->passes(quote.text);
     size_t length = quote.text.size();
     Extreme seen{quote.number, quote.first_line, length};
     if (quotes_ == 1 || length > longest_.length) longest_ = seen;
@@ -144,6 +146,7 @@ class Checker {
       count += warning.count;
     }
     std::string summary = name_ + ": " + plural(quotes_, "quote", "quotes");
+    if (filter_) summary += ", " + std::to_string(passing_) + " passing " + filter_->described();
     if (quotes_ > 0)
       summary += "; longest " + describe(longest_) + "; shortest " + describe(shortest_);
     summary += "; " + plural(count, "warning", "warnings");
@@ -431,14 +434,17 @@ class Checker {
   char last_byte_ = 0;  // of the line so far, its LF not counted
   size_t quotes_ = 0;
   Extreme longest_{}, shortest_{};
+  const QuoteFilter *filter_;
+  size_t passing_ = 0;  // quotes that pass the filter
 };
 
 }  // namespace
 
-CheckStatus check_quote_file(int fd, const std::string &name, std::FILE *out, std::string &error) {
+CheckStatus check_quote_file(int fd, const std::string &name, std::FILE *out, std::string &error,
+                             const QuoteFilter *filter) {
   quote_reading::PieceReader reader(fd);
   quote_reading::QuoteAssembler quotes;
-  Checker checker(name);
+  Checker checker(name, filter);
   Piece piece;
   while (reader.next(piece)) {
     checker.take(piece);

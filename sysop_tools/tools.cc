@@ -18,6 +18,7 @@
 #include "sysop_tools/check.h"
 #include "sysop_tools/fortune.h"
 #include "sysop_tools/list.h"
+#include "sysop_tools/quote_filter.h"
 
 namespace door {
 
@@ -31,7 +32,7 @@ bool written(const char *tool) {
   return false;
 }
 
-int check_one(const QuoteFile &file) {
+int check_one(const QuoteFile &file, const QuoteFilter *filter) {
   std::string reason;
   int fd = open_regular_file(file.path, reason);
   if (fd < 0) {
@@ -43,7 +44,7 @@ int check_one(const QuoteFile &file) {
     runtime::system::close_file(fd);
     return CheckFailed;
   }
-  CheckStatus status = check_quote_file(fd, file.shown, stdout, reason);
+  CheckStatus status = check_quote_file(fd, file.shown, stdout, reason, filter);
   runtime::system::close_file(fd);
   if (status == CheckFailed) diagnose("--check " + file.shown + ": " + reason);
   return status;
@@ -53,11 +54,27 @@ int check_one(const QuoteFile &file) {
 int check(const ToolRun &run) {
   if (!run.configuration.empty()) std::printf("configuration: %s\n", run.configuration.c_str());
   int status = CheckClean;
-  for (const QuoteFile &file : run.files) status = std::max(status, check_one(file));
+  for (const QuoteFile &file : run.files) status = std::max(status, check_one(file, run.filter));
   return written("--check") ? status : CheckFailed;
 }
 
-bool list_one(const QuoteFile &file, QuoteLister &lister) {
+std::string plural(size_t count, const std::string &one, const std::string &many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// Why a file of this many quotes listed none.
+std::string none_listed(const ToolRun &run, size_t quotes) {
+  if (quotes == 0) return "no quote in it";
+  std::string held = plural(quotes, "quote", "quotes");
+  if (run.pick && static_cast<size_t>(*run.pick) >= quotes)
+    return "no quote " + std::to_string(*run.pick) + " in it, which holds " + held +
+           ", numbered from 0";
+  if (run.pick)
+    return "quote " + std::to_string(*run.pick) + " does not pass " + run.filter->described();
+  return run.filter->none_passes(quotes);
+}
+
+bool list_one(const QuoteFile &file, const ToolRun &run, QuoteLister &lister) {
   std::string error;
   int fd = open_regular_file(file.path, error);
   if (fd < 0) {
@@ -69,14 +86,14 @@ bool list_one(const QuoteFile &file, QuoteLister &lister) {
     runtime::system::close_file(fd);
     return false;
   }
-  size_t listed = 0;
-  bool read = lister.list(fd, listed, error);
+  ListCounts counts;
+  bool read = lister.list(fd, {run.filter, run.pick}, counts, error);
   runtime::system::close_file(fd);
   if (!read)
     diagnose("--list " + file.shown + ": " + error);
-  else if (listed == 0)
-    diagnose("--list " + file.shown + ": no quote in it");
-  return read && listed > 0;
+  else if (counts.listed == 0)
+    diagnose("--list " + file.shown + ": " + none_listed(run, counts.quotes));
+  return read && counts.listed > 0;
 }
 
 // Several files are each headed by their name and numbered from 0, as --pick
@@ -87,14 +104,10 @@ int list(const ToolRun &run) {
     QuoteLister lister(*run.plugin, {run.color, run.utf8}, stdout);
     for (const QuoteFile &file : run.files) {
       if (run.files.size() > 1) std::printf("=== %s ===\n", file.shown.c_str());
-      listed = list_one(file, lister) && listed;
+      listed = list_one(file, run, lister) && listed;
     }
   }
   return written("--list") && listed ? 0 : 1;
-}
-
-std::string plural(size_t count, const std::string &one, const std::string &many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 // strfile's index, FILE.dat beside the fortune file FILE, starts with a

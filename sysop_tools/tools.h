@@ -4,12 +4,16 @@
 #define SYSOP_TOOLS_TOOLS_H
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "runtime/plugin_loader.h"
 
 namespace door {
+
+class QuoteFilter;
 
 // The sysop's tools; each has its case in run_tool.
 enum class Tool { Check, List, FromFortune };
@@ -31,6 +35,8 @@ struct ToolRun {
   bool color = false;
   const std::array<std::string, 128> *utf8 = nullptr;
   std::string configuration;  // the configuration file read, for --check to name; or empty
+  const QuoteFilter *filter = nullptr;  // the quotes --list shows and --check counts; or all
+  std::optional<int32_t> pick;          // the one quote --list shows
 };
 
 // Runs the tool, and gives its exit status. --check of each file in turn:
