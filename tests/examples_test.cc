@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -139,28 +140,35 @@ std::string quote_door_reading(const TempDir &dir, const std::string &configurat
   return "PATH=" + (dir.path() / "bin").string() + ":/usr/bin:/bin";
 }
 
-// A BBS node's door command: the caller's drop file in the node's folder, the
-// quotes and the log where the configuration names them.
+// A BBS node's door command: the caller's drop file in the node's folder, in
+// whatever case the BBS writes its name, the quotes and the log where the
+// configuration names them.
 TEST(BbsDoorExample, ServesTheNodesCallerAndLogsTheRun) {
   TempDir dir;
-  std::filesystem::create_directories(dir.path() / "node3");
   std::filesystem::create_directories(dir.path() / "quotes");
   dir.write("quotes/QUOTES.DAT", "From the node's door -- The sysop\n");
-  dir.write("node3/door32.sys", testing_support::door32_sys({.comm = "0", .emulation = "0"}));
   std::string log = (dir.path() / "runs.log").string();
   std::string path = quote_door_reading(
       dir, "home = " + (dir.path() / "quotes").string() + "\nlog = " + log + "\n");
   std::string script = Examples + "/bbs-door.sh";
-  // The caller on the standard streams, as DOOR32.SYS's comm type 0 says.
-  testing_support::SocketSession caller(
-      {.args = {script, (dir.path() / "node3").string()}, .env = {path}}, 0);
-  ASSERT_TRUE(caller.wait_for(" ]", 10s)) << caller.screen();
-  caller.type("k");
-  Finished run = caller.finish(10s);
-  EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_NE(run.out.find("From the node's door -- The sysop\r\n"), std::string::npos) << run.out;
-  std::string line = read_file(log);
-  EXPECT_NE(line.find("\t3\tada\tORVA\t0\t"), std::string::npos) << line;
+  const std::string drop_names[] = {"door32.sys", "DOOR32.SYS", "Door32.Sys"};
+  for (const std::string &name : drop_names) {
+    std::string node = "node-" + name;
+    std::filesystem::create_directories(dir.path() / node);
+    dir.write(node + "/" + name, testing_support::door32_sys({.comm = "0", .emulation = "0"}));
+    // The caller on the standard streams, as DOOR32.SYS's comm type 0 says.
+    testing_support::SocketSession caller(
+        {.args = {script, (dir.path() / node).string()}, .env = {path}}, 0);
+    ASSERT_TRUE(caller.wait_for(" ]", 10s)) << name << ": " << caller.screen();
+    caller.type("k");
+    Finished run = caller.finish(10s);
+    EXPECT_EQ(run.exit_code, 0) << name << ": " << run.err;
+    EXPECT_NE(run.out.find("From the node's door -- The sysop\r\n"), std::string::npos)
+        << name << ": " << run.out;
+  }
+  std::string lines = read_file(log);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), std::size(drop_names)) << lines;
+  EXPECT_NE(lines.find("\t3\tada\tORVA\t0\t"), std::string::npos) << lines;
 
   Finished no_folder =
       testing_support::run_program({.args = {script}, .input_from_dev_null = true, .env = {path}});
