@@ -107,10 +107,15 @@ void confine(const Options &options, const std::string &home, const std::string 
   bool lists = options.action == Action::Tool && options.tool == Tool::List;
   if (int fd = lists ? open_long(module, O_PATH | O_CLOEXEC) : -1; fd >= 0)
     places.loadable.push_back(fd);
+  // --into makes its new file beside the target and renames it over it there.
+  if (int fd = options.into.empty() ? -1 : open_long(folder_of(options.into), O_PATH | O_CLOEXEC);
+      fd >= 0)
+    places.writable.push_back(fd);
   sandbox::confine(places);
   for (int fd : places.readable) close(fd);
   for (int fd : places.loadable) close(fd);
   for (int fd : places.listable) close(fd);
+  for (int fd : places.writable) close(fd);
 }
 
 }  // namespace door

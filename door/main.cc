@@ -198,7 +198,7 @@ int main(int argc, char **argv) {
     fortunes.insert(fortunes.end(), options.operands.begin(), options.operands.end());
     door::confine(options, home, module);
     return door::run_tool({options.tool, files, fortunes, home, home_shown, module, color,
-                           utf8.get(), configuration});
+                           utf8.get(), configuration, options.into, options.strict});
   }
 
   // A caller's terminal gives single keys, unechoed, and no signals from here

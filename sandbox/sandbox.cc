@@ -25,7 +25,10 @@ Layers confine(const Places &places) {
   }
   layers.no_new_privs = "on";
   bool refused = false;
-  layers.seccomp = restrict_system_calls(!places.loadable.empty(), refused);
+  Calls calls = !places.loadable.empty()   ? Calls::LoadingModules
+                : !places.writable.empty() ? Calls::WritingFiles
+                                           : Calls::Run;
+  layers.seccomp = restrict_system_calls(calls, refused);
   // A kernel with seccomp that turns a sound filter down is an emulator's:
   // qemu-user refuses a guest's filter, and Landlock would confine the
   // emulator itself, which reads the files of the guest's program.

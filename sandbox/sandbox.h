@@ -24,13 +24,17 @@ struct Places {
   std::vector<int> readable;  // files and folders, read and listed beneath
   std::vector<int> loadable;  // modules, read and mapped as code (--list loads its own again)
   std::vector<int> listable;  // folders listed beneath, their files not read
+  // Folders beneath which files may also be made, written, renamed and removed.
+  std::vector<int> writable;
 };
 
 // Confines the process for the rest of its life: from here on it may read
 // files and list folders beneath the places given, and nothing else of the
-// file system, and make only the calls that a run, a door run and the tools
-// make (no execve, no new socket, no ptrace, no change of privileges, no
-// executable memory unless a module is loadable); any other call fails with
+// file system but write beneath the writable ones, and make only the calls
+// that a run, a door run and the tools make (no execve, no new socket, no
+// ptrace, no change of privileges, no executable memory unless a module is
+// loadable, no file renamed or removed unless a place is writable); any
+// other call fails with
 // EPERM. A layer that the kernel lacks, or that an emulator such as qemu-user
 // refuses, is passed over. Says nothing itself.
 Layers confine(const Places &places);

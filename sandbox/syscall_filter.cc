@@ -26,11 +26,12 @@ constexpr bool Sanitized = false;
 
 }  // namespace
 
-std::string restrict_system_calls(bool loads_modules, bool &refused) {
+std::string restrict_system_calls(Calls calls, bool &refused) {
   refused = false;
   if (Sanitized) return "off in this build: the sanitizers' leak check needs ptrace";
   std::span<const sock_filter> built = RunFilter;
-  if (loads_modules) built = LoadingFilter;
+  if (calls == Calls::LoadingModules) built = LoadingFilter;
+  if (calls == Calls::WritingFiles) built = WritingFilter;
   std::vector<sock_filter> bpf(built.begin(), built.end());
   for (sock_filter &instruction : bpf)
     if (instruction.code == (BPF_JMP | BPF_JEQ | BPF_K) && instruction.k == PidPlaceholder)

@@ -13,11 +13,17 @@ namespace sandbox {
 // only at run time: above any pid the kernel gives (at most 2^22).
 constexpr uint32_t PidPlaceholder = 0x7E57F11D;
 
-// Allows only the calls of a run; any other fails with EPERM. Memory is
-// mapped executable only when modules are still to be loaded. "on", or why
-// not; refused is set when the kernel, or an emulator, turned the filter
-// down as invalid.
-std::string restrict_system_calls(bool loads_modules, bool &refused);
+// The calls a confined process still needs besides a run's.
+enum class Calls {
+  Run,
+  LoadingModules,  // memory mapped executable, for modules still to be loaded
+  WritingFiles,    // files made, renamed and removed, their mode and owner set
+};
+
+// Allows only the calls of a run, and those of calls; any other fails with
+// EPERM. "on", or why not; refused is set when the kernel, or an emulator,
+// turned the filter down as invalid.
+std::string restrict_system_calls(Calls calls, bool &refused);
 
 }  // namespace sandbox
 
