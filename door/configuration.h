@@ -16,9 +16,9 @@ namespace door {
 // Applies a configuration file's entries to options in file order, each key
 // as its option with the value as on the command line, a flag's value yes or
 // no; yes is also an optional value's option given alone, and no the --no-
-// form of an option that has one. A key given twice counts as an option given twice: the last one
-// wins, and each file adds to the quote files. Name is the file as the error names it: "NAME:LINE:
-// message".
+// form of an option that has one. A key given twice counts as an option given twice: the last one wins,
+// and each file adds to the quote files. Name is the file as the error names
+// it: "NAME:LINE: message".
 bool apply_config(const std::vector<ConfigEntry> &entries, const std::string &name,
                   Options &options, std::string &error);
 

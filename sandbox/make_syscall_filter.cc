@@ -6,8 +6,9 @@
 // The calls a run makes once it is confined, as strace shows them for a run
 // at a terminal, a door run on a socket, a --telnet run, a --log run and the
 // sysop's tools, and what the C library makes of them elsewhere; the
-// --into import's own in a filter of its own. Not among them: execve, socket, connect, bind,
-// ptrace, clone, fork, setuid and the other changes of identity, mount, unshare, and anything else.
+// --into import's own in a filter of its own. Not among them: execve,
+// socket, connect, bind, ptrace, clone, fork, setuid and the other changes
+// of identity, mount, unshare, and anything else.
 #include <linux/filter.h>
 #include <seccomp.h>
 #include <sys/mman.h>
