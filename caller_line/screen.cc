@@ -3,9 +3,21 @@
 // a quote goes out in one write.
 #include "caller_line/screen.h"
 
+#include <string_view>
+
 #include "common/ansi.h"
 
 namespace door {
+
+namespace {
+
+// What a module may show before its whole lines are sent without waiting for
+// its key wait: many times the largest quote, its colours and its UTF-8
+// included, so that a lawful quote still goes out in one write, and little
+// enough that a module that shows text without end holds no more than this.
+constexpr size_t PendingBound = 16 * 1024;
+
+}  // namespace
 
 Screen::Screen(Output &output, bool color, const std::array<std::string, 128> *utf8)
     : output_(output), color_(color), utf8_(utf8) {}
@@ -15,6 +27,7 @@ void Screen::put(unsigned char c) {
     pending_ += (*utf8_)[c - 128];
   else
     pending_ += static_cast<char>(c);
+  if (pending_.size() > PendingBound) send_whole_lines();
 }
 
 void Screen::put(const char *text) {
@@ -25,6 +38,16 @@ void Screen::set_color(uint8_t color) {
   if (!color_) return;
   pending_ += ansi_color(color);
   colored_ = true;
+  if (pending_.size() > PendingBound) send_whole_lines();
+}
+
+// Up to the last line end, so that the line being written can still be taken
+// back; a line longer than the bound goes out as far as it is written.
+void Screen::send_whole_lines() {
+  size_t line_end = pending_.rfind('\n');
+  size_t sent = line_end == std::string::npos ? pending_.size() : line_end + 1;
+  output_.send(std::string_view(pending_).substr(0, sent));
+  pending_.erase(0, sent);
 }
 
 void Screen::flush() {

@@ -30,7 +30,8 @@ class Screen {
   void set_color(uint8_t color);
   // Sends what is buffered.
   void flush();
-  // Drops what is buffered after the last LF: the line being written.
+  // Drops what is buffered after the last LF: the line being written. (Once
+  // more than 16 KiB is buffered, every whole line is sent at once.)
   void take_back_line();
   // After the plug-in: resets the colour when one was sent, and flushes.
   void finish();
@@ -38,6 +39,8 @@ class Screen {
   bool colored() const { return colored_; }
 
  private:
+  void send_whole_lines();
+
   Output &output_;
   bool color_;
   bool colored_ = false;

@@ -14,6 +14,13 @@ namespace door {
 
 enum class FileKind { Regular, Folder, Other };
 
+// Opens each of the standard streams 0, 1 and 2 that is closed on the null
+// device, so that no file the run opens later (the log, a quote file) takes
+// its number and gets what is meant for the screen or for messages. False,
+// with the reason in error, when one is closed and the null device cannot be
+// opened: the run must not go on then.
+bool open_closed_standard_streams(std::string &error);
+
 // Opens the file at path, however long, for reading in binary mode, without
 // waiting for a writer (a FIFO opens at once) and without taking a
 // controlling terminal; gives the descriptor and the kind of file, or -1
@@ -36,10 +43,6 @@ struct FileIdentity {
   bool operator==(const FileIdentity &) const = default;
 };
 FileIdentity identity_of(int fd);
-
-// A name of the file open on fd that names that file while it stays open,
-// whatever becomes of path, which opened it.
-std::string open_file_name(int fd, const std::string &path);
 
 // The local time in ISO 8601 with its offset: 2026-12-20T16:42:58+01:00.
 std::string local_time_stamp(std::time_t when);

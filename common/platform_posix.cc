@@ -7,6 +7,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "common/long_path.h"
 
 namespace door {
@@ -14,6 +17,24 @@ namespace door {
 const char *const PathSeparators = "/";
 const char PathSeparator = '/';
 const char *const LineHandleWord = "descriptor";
+
+bool open_closed_standard_streams(std::string &error) {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free number, as the ones below are open: fd itself.
+    int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null == fd) continue;
+    error = "standard " +
+            std::string(fd == 0   ? "input"
+                        : fd == 1 ? "output"
+                                  : "error") +
+            " is closed, and /dev/null cannot be opened in its place: " +
+            std::strerror(null < 0 ? errno : EBADF);
+    if (null >= 0) close(null);
+    return false;
+  }
+  return true;
+}
 
 int open_for_reading(const std::string &path, FileKind &kind) {
   int fd = open_long(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -50,17 +71,13 @@ FileIdentity identity_of(int fd) {
   return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
 
-std::string open_file_name(int fd, const std::string &) {
-  return "/proc/self/fd/" + std::to_string(fd);
-}
-
 std::string local_time_stamp(std::time_t when) {
   std::tm local{};
   localtime_r(&when, &local);
   char time[40];
   size_t length = std::strftime(time, sizeof time, "%Y-%m-%dT%H:%M:%S%z", &local);
   std::string stamp(time, length);
-  if (stamp.size() >= 5) stamp.insert(stamp.size() - 2, ":");  // +0100 as +01:00
+  if (stamp.size() >= 5) stamp.insert(stamp.end() - 2, ':');  // +0100 as +01:00
   return stamp;
 }
 

@@ -39,6 +39,11 @@ FileKind kind_of(HANDLE file) {
 
 }  // namespace
 
+// Nothing to do: a handle the run opens never becomes a standard handle, and
+// the C runtime keeps descriptors 0, 1 and 2 for the standard streams even
+// when the process has no such handle, so no file can take their numbers.
+bool open_closed_standard_streams(std::string &) { return true; }
+
 int open_for_reading(const std::string &path, FileKind &kind) {
   HANDLE file = open_existing(path, GENERIC_READ);
   if (file == INVALID_HANDLE_VALUE) return failed_with_last_error();
@@ -79,21 +84,6 @@ FileIdentity identity_of(int fd) {
   GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &info);
   return {info.dwVolumeSerialNumber,
           static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
-}
-
-std::string open_file_name(int fd, const std::string &path) {
-  auto file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  std::wstring name(MAX_PATH, L'\0');
-  DWORD length = 0;
-  for (int tries = 0; tries < 2; ++tries) {
-    length = GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()),
-                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length < name.size()) break;
-    name.resize(length + 1);
-  }
-  if (length == 0 || length >= name.size()) return path;
-  name.resize(length);
-  return runtime::utf8_of(name);
 }
 
 std::string local_time_stamp(std::time_t when) {

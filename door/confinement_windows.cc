@@ -5,8 +5,12 @@
 // file, is taken and changes nothing.
 #include "door/confinement.h"
 
+#include "sandbox/sandbox.h"
+
 namespace door {
 
-void confine(const Options &, const std::string &, const std::string &) {}
+void confine(const Options &, const ReadPlan &) {}
+
+std::string describe_confinement(const Options &) { return sandbox::describe(); }
 
 }  // namespace door

@@ -19,6 +19,13 @@ std::string program_folder(const char *argv0);
 // in none, so that the error names a real place.
 std::string bundled_plugin(const std::string &program_folder);
 
+// The module's path with its symbolic links, "." and ".." resolved, for the
+// trust check and the loader to see one canonical path; worked out before the
+// sandbox, which refuses the look at each folder that this takes. The path as
+// given when it cannot be resolved, so that the load says why. On Windows,
+// which has no sandbox, the path as given.
+std::string canonical_module(const std::string &path);
+
 // The folder of the bundled QUOTES.DAT; the program's own folder when there
 // is none.
 std::string bundled_home(const std::string &program_folder);

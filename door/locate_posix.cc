@@ -107,6 +107,14 @@ std::string bundled_plugin(const std::string &folder) {
   return exists(beside) || !exists(installed) ? beside : installed;
 }
 
+std::string canonical_module(const std::string &path) {
+  char *real = realpath(path.c_str(), nullptr);
+  if (!real) return path;
+  std::string canonical = real;
+  free(real);
+  return canonical;
+}
+
 std::string bundled_home(const std::string &folder) {
   std::string installed = folder + "/" QUOTE_DOOR_DATA_FROM_BIN;
   std::string name = std::string("/") + DefaultFileName;

@@ -30,6 +30,8 @@ std::string program_folder(const char *) {
 
 std::string bundled_plugin(const std::string &folder) { return folder + "\\quote-plugin.dll"; }
 
+std::string canonical_module(const std::string &path) { return path; }
+
 std::string bundled_home(const std::string &folder) { return folder; }
 
 // Beside the program rather than in %ProgramData%, where any user may make

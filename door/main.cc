@@ -23,9 +23,9 @@
 #include "door/locate.h"
 #include "door/options.h"
 #include "door/quote_file_watch.h"
+#include "door/read_plan.h"
 #include "runtime/plugin_loader.h"
 #include "runtime/runtime.h"
-#include "sandbox/sandbox.h"
 #include "sysop_tools/tools.h"
 
 namespace {
@@ -115,12 +115,16 @@ bool needs_bundled_home(const door::Options &options) {
 
 int main(int argc, char **argv) {
   auto start = door::Clock::now();
+  // First: a file opened later on the number of a closed standard stream
+  // would get the caller's screen or the messages.
+  std::string error;
+  bool streams_open = door::open_closed_standard_streams(error);
   door::line_system::use_binary_standard_streams();
   // Before anything could change the working directory that a relative argv[0] starts from.
   std::string folder = door::program_folder(argc > 0 ? argv[0] : nullptr);
   door::set_program_name(argc > 0 ? argv[0] : nullptr);
+  if (!streams_open) return fail(error, 1);
   door::Options options;
-  std::string error;
   if (!door::load_settings(std::vector<std::string>(argv + (argc > 0), argv + argc),
                            door::default_config(folder), options, error))
     return fail(error, 2);
@@ -129,7 +133,7 @@ int main(int argc, char **argv) {
       return print(door::usage(door::program_name()));
     case door::Action::Version:
       return print("quote-door " QUOTE_DOOR_VERSION "\nconfiguration: " + options.configuration +
-                   "\n" + sandbox::describe());
+                   "\n" + door::describe_confinement(options));
     case door::Action::Run:
     case door::Action::Tool:
       break;
@@ -184,22 +188,34 @@ int main(int argc, char **argv) {
                   1);
   }
 
-  // The sysop's tools read the quote file and end; --list runs the module itself.
-  std::string module = options.plugin.empty() ? door::bundled_plugin(folder) : options.plugin;
+  // Everything the run or the tool reads, decided here: the sysop's tools
+  // read their files and end (--list runs the module itself); a run opens
+  // its quote files before it is confined.
+  std::string module = door::canonical_module(options.plugin.empty() ? door::bundled_plugin(folder)
+                                                                     : options.plugin);
+  door::ReadPlan plan = door::plan_reads(options, home, home_shown, module);
   bool color = wants_color(options.color, line, drop.ansi);
   if (options.action == door::Action::Tool) {
-    // Without a FILE, --check reads what a run reads, and says which settings chose it.
-    std::vector<std::string> files = options.operands;
-    std::string configuration = files.empty() ? options.configuration : "";
-    if (files.empty())
-      for (const door::QuoteSource &source : options.files) files.push_back(source.path);
-    // --from-fortune FILE... : its value, then the operands.
-    std::vector<std::string> fortunes = {options.fortune};
-    fortunes.insert(fortunes.end(), options.operands.begin(), options.operands.end());
-    door::confine(options, home, module);
-    return door::run_tool({options.tool, files, fortunes, home, home_shown, module, color,
-                           utf8.get(), configuration, options.into, options.strict});
+    std::vector<door::QuoteFile> files;
+    for (const door::PlannedFile &file : plan.quote_files) {
+      for (const std::string &note : file.notes) door::diagnose(note);
+      files.push_back({file.path, file.shown});
+    }
+    // --list loads its module before the sandbox, as a run does, so that no code is mapped after.
+    runtime::Plugin listing;
+    if (options.tool == door::Tool::List && !listing.load(module, error)) return fail(error, 1);
+    door::confine(options, plan);
+    return door::run_tool({options.tool, files, plan.fortunes, &listing, color, utf8.get(),
+                           plan.configuration, options.into, options.strict});
   }
+  door::explain_before_run(options.operands, !options.files.empty());
+  // Loaded before the quote files are opened, as the loader closes the
+  // module's descriptor once it is mapped: a run of one quote file needs but
+  // one descriptor past the standard streams (and the log's). It is unloaded
+  // before the host goes, as its terminate hook may still call the host.
+  runtime::Plugin plugin;
+  if (!plugin.load(module, error)) return fail(error, 1);
+  door::open_quote_files(plan);
 
   // A caller's terminal gives single keys, unechoed, and no signals from here
   // to the end, so that no key can stop or kill the node.
@@ -212,27 +228,22 @@ int main(int argc, char **argv) {
   // A module that the runtime must end mid-call leaves the terminal as it was, too.
   runtime::before_fatal_exit(door::put_terminal_back);
 
-  // The host outlives the module, whose terminate hook may still call it.
   door::Connection connection(line);
   door::Screen screen(connection, color, utf8.get());
   std::string none_left;
-  std::string file = door::choose_quote_file(options.files, none_left);
+  std::optional<size_t> served = door::draw_quote_file(plan.quote_files, none_left);
   door::DoorHost host(screen, connection,
                       {.pick = options.pick,
                        .no_wait = options.no_wait,
-                       .home = home,
                        .home_shown = home_shown,
-                       .file = file,
+                       .files = &plan.quote_files,
+                       .served = served,
                        .none_left = none_left,
                        .log = options.log,
                        .node = drop.node,
                        .user = drop.user});
-  host.drives[door::HomeDriveIndex] = home;
-  door::explain_before_run(options.operands, !options.files.empty());
-  runtime::Plugin plugin;
-  if (!plugin.load(module, error)) return fail(error, 1);
   // From here on the run reads its quotes and talks to its caller, and nothing more.
-  door::confine(options, home, module);
+  door::confine(options, plan);
 
   // A caller who hangs up ends the output, not the program.
   door::survive_a_broken_line();
@@ -249,7 +260,7 @@ int main(int argc, char **argv) {
   arguments.push_back(nullptr);
   int result = plugin.enter(static_cast<int16_t>(arguments.size() - 1), arguments.data());
   host.write_log();  // for a module that never waits for the key
-  door::explain_after_run(host, options.operands);
+  door::explain_after_run(host, options.operands, !options.files.empty());
   plugin.unload();
   screen.finish();
   // A caller who has gone is no error of a door's; standard output that fails is one.

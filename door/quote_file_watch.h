@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The door host's file services: --file's quote file served under a short
-// name, and a watch over the quote file that says on standard error why a
-// caller saw no quote.
+// The door host's file services: the run's quote file served from the
+// descriptor it was opened on, --file's under a short name, and a watch over
+// it that says on standard error why a caller saw no quote.
 #ifndef DOOR_QUOTE_FILE_WATCH_H
 #define DOOR_QUOTE_FILE_WATCH_H
 
@@ -16,6 +16,7 @@
 namespace door {
 
 struct DoorHost;
+struct PlannedFile;
 
 // The path the plug-in is given for --file FILE: the host serves FILE under
 // it, so that a path of any length and any bytes reaches the plug-in whole.
@@ -23,10 +24,9 @@ inline constexpr char FileAlias[] = "F:\\FILE";
 
 // What the plug-in has done with its quote file.
 struct QuoteFileWatch {
-  bool opened = false;             // the plug-in asked to open a file
-  host_file *unrewound = nullptr;  // the file it holds and has read only once
-  std::string unrewound_path;      // that file, as this system names it
-  std::string unrewound_shown;     // and as the sysop does
+  bool opened = false;                          // the plug-in asked to open a file
+  host_file *unrewound = nullptr;               // the file it holds and has read only once
+  const PlannedFile *unrewound_file = nullptr;  // which quote file of the run that is
   // With a log: the quotes the plug-in has read of that file, and the one it
   // drew from their count, as it draws.
   quote_reading::QuoteCounter counter;
@@ -42,8 +42,10 @@ struct QuoteFileWatch {
   }
 };
 
-// The door host's open_file, close_file and rewind_file: the runtime's, with
-// FileAlias served and the watch kept. Host is a DoorHost.
+// The door host's open_file, close_file and rewind_file: the runtime's on
+// the run's one quote file, opened before the run was confined, when the
+// plug-in asks for it by the name it was given (FileAlias for --file); any
+// other path is refused. The watch is kept. Host is a DoorHost.
 host_file *watched_open(void *host, const char *path, const char *mode);
 void watched_close(void *host, host_file *file);
 void watched_rewind(void *host, host_file *file);
@@ -58,7 +60,8 @@ std::vector<std::string> plugin_operands(const std::vector<std::string> &operand
 // Before the run: a lone LABEL that names a file was most likely meant as the
 // quote file. After it: a path that the plug-in refused without opening it.
 void explain_before_run(const std::vector<std::string> &operands, bool file_given);
-void explain_after_run(const DoorHost &host, const std::vector<std::string> &operands);
+void explain_after_run(const DoorHost &host, const std::vector<std::string> &operands,
+                       bool file_given);
 
 }  // namespace door
 

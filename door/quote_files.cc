@@ -15,6 +15,7 @@
 #include "common/diagnostics.h"
 #include "common/file_access.h"
 #include "common/platform.h"
+#include "door/read_plan.h"
 #include "runtime/runtime.h"
 #include "runtime/system.h"
 
@@ -158,51 +159,53 @@ bool QuoteDraw::any() const {
   return false;
 }
 
-QuoteDraw count_for_draw(const std::vector<QuoteSource> &sources) {
+QuoteDraw count_for_draw(const std::vector<PlannedFile> &files) {
   QuoteDraw draw;
-  std::vector<uint64_t> quotes(sources.size(), 0);
+  std::vector<uint64_t> quotes(files.size(), 0);
+  std::vector<QuoteSource> sources;
   struct Seen {
     FileIdentity identity;
-    const std::string &path;
+    const std::string &shown;
   };
   std::vector<Seen> seen;
-  for (size_t i = 0; i < sources.size(); ++i) {
-    const std::string &path = sources[i].path;
-    std::string reason;
-    int fd = open_regular_file(path, reason);
+  for (size_t i = 0; i < files.size(); ++i) {
+    const PlannedFile &file = files[i];
+    sources.push_back({file.path, file.percent});
+    int fd = file.held.fd();
     if (fd < 0) {
-      draw.notes.push_back(path + ": " + reason + "; left out of the draw");
+      draw.notes.push_back(file.shown + ": " + file.held.reason() + "; left out of the draw");
       continue;
     }
     FileIdentity identity = identity_of(fd);
     auto same = std::find_if(seen.begin(), seen.end(),
-                             [&](const Seen &file) { return file.identity == identity; });
-    int read_error = 0;
+                             [&](const Seen &other) { return other.identity == identity; });
     if (same != seen.end()) {
-      draw.notes.push_back(path + ": the same file as " + same->path + ", which is read once");
-    } else {
-      seen.push_back({identity, path});
-      quotes[i] = count_quotes(fd, read_error);
-      if (read_error != 0) {
-        quotes[i] = 0;
-        draw.notes.push_back(path + ": " + reason_of(read_error) + "; left out of the draw");
-      } else if (quotes[i] == 0) {
-        draw.notes.push_back(path + ": no quote in it; left out of the draw");
-      }
+      draw.notes.push_back(file.shown + ": the same file as " + same->shown +
+                           ", which is read once");
+      continue;
     }
-    runtime::system::close_file(fd);
+    seen.push_back({identity, file.shown});
+    int read_error = 0;
+    quotes[i] = runtime::system::rewind_file(fd) ? count_quotes(fd, read_error) : 0;
+    if (read_error != 0) {
+      quotes[i] = 0;
+      draw.notes.push_back(file.shown + ": " + reason_of(read_error) + "; left out of the draw");
+    } else if (quotes[i] == 0) {
+      draw.notes.push_back(file.shown + ": no quote in it; left out of the draw");
+    }
   }
   draw.weights = draw_weights(sources, quotes);
   return draw;
 }
 
-std::string choose_quote_file(const std::vector<QuoteSource> &files, std::string &none_left) {
-  if (files.size() <= 1) return files.empty() ? "" : files[0].path;
+std::optional<size_t> draw_quote_file(const std::vector<PlannedFile> &files,
+                                      std::string &none_left) {
+  if (files.size() <= 1) return files.empty() ? std::nullopt : std::optional<size_t>(0);
   QuoteDraw draw = count_for_draw(files);
   for (const std::string &note : draw.notes) diagnose(note);
   if (!draw.any()) {
     none_left = "none of the " + std::to_string(files.size()) + " quote files holds a quote";
-    return "";
+    return std::nullopt;
   }
   uint64_t seed = 0;
   if (!runtime::system::fill_random(&seed, sizeof seed))
@@ -210,7 +213,7 @@ std::string choose_quote_file(const std::vector<QuoteSource> &files, std::string
            (static_cast<uint64_t>(getpid()) << 32);
   runtime::Generator random;
   random.seed(seed);
-  return files[weighted_choice(draw.weights, random())].path;
+  return weighted_choice(draw.weights, random());
 }
 
 }  // namespace door

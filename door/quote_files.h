@@ -14,6 +14,8 @@
 
 namespace door {
 
+struct PlannedFile;
+
 // A quote file of --file or "file =": "PATH", or "N%:PATH" for a file that
 // takes N percent of the draws (a path that itself starts so is written
 // "./N%:PATH").
@@ -84,15 +86,18 @@ struct QuoteDraw {
   bool any() const;                // whether any file is left in the draw
 };
 
-// Counts the quotes of every source. A file that cannot be read, holds no
-// quote, or is the same file as one named before is left out, with a note.
-QuoteDraw count_for_draw(const std::vector<QuoteSource> &sources);
+// Counts the quotes of every file, from the descriptor it was opened on, so
+// that the file counted is the file the plug-in reads. A file that could not
+// be opened or read, holds no quote, or is the same file as one named before
+// is left out, with a note.
+QuoteDraw count_for_draw(const std::vector<PlannedFile> &files);
 
-// The file a run hands the plug-in: one --file as it is; of several, one
-// drawn by its share after every file is counted, each file left out said on
-// standard error. Empty, with the reason in none_left, when no file of
-// several holds a quote.
-std::string choose_quote_file(const std::vector<QuoteSource> &files, std::string &none_left);
+// The index of the file a run hands the plug-in: of one, that one; of
+// several, one drawn by its share after every file is counted, each file left
+// out said on standard error. None, with the reason in none_left, when no
+// file of several holds a quote.
+std::optional<size_t> draw_quote_file(const std::vector<PlannedFile> &files,
+                                      std::string &none_left);
 
 }  // namespace door
 

@@ -45,6 +45,7 @@ constexpr size_t ShortLine = 128;
 // small file's run touches few pages.
 struct host_file {
   int fd = -1;
+  bool held = false;        // the host's descriptor, which close_file leaves open
   bool unreadable = false;  // a rewind failed: nothing more is read
   size_t capacity = 0;      // what one read asks for: ReadAhead, or less for a smaller file
   size_t begin = 0;         // the unread bytes are buffer[begin, end)
@@ -457,13 +458,23 @@ host_file *open_file(void *host, const char *path, const char *mode) {
   return file;
 }
 
+host_file *open_held_file(int fd) {
+  size_t size = system::file_size(fd);
+  host_file *file = new_file(fd, size);
+  if (!file) return nullptr;
+  file->held = true;
+  file->unreadable = !system::rewind_file(fd);
+  if (size > file->capacity) system::expect_reading_through(fd);
+  return file;
+}
+
 char *read_line(void *host, char *buffer, int size, host_file *file) {
   static const host_read_line_fn widest = read_line_with(widest_line_vectors());
   return widest(host, buffer, size, file);
 }
 
 void close_file(void *, host_file *file) {
-  system::close_file(file->fd);
+  if (!file->held) system::close_file(file->fd);
   file->~host_file();
   ::operator delete (file, std::align_val_t{Block});
 }

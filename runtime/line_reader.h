@@ -15,6 +15,11 @@ namespace runtime {
 // resolved through Runtime::drives (see resolve_dos_path). A mode that asks
 // to write gives null, and so does a lack of memory.
 host_file *open_file(void *host, const char *path, const char *mode);
+// Serves the regular file that the host opened on fd itself, from its first
+// byte. The descriptor stays the host's: close_file leaves it open, so that
+// the plug-in's next open of the file reads the same file again. Null for
+// a lack of memory.
+host_file *open_held_file(int fd);
 // fgets's rule: at most size - 1 characters, up to and including a line feed,
 // then a NUL; null at the end of the file or on a read error. Unlike fgets it
 // may write over the bytes after the NUL, up to the first 129 of the buffer

@@ -22,6 +22,8 @@ bool fill_random(void *buffer, size_t size);
 // folder, a device, a FIFO or a socket, or a file that cannot be opened, gives
 // -1. Opening never waits for a writer, and never takes a controlling terminal.
 int open_regular_file(const std::string &path, size_t &size);
+// The size of the regular file open on fd, or 0 when it cannot be told.
+size_t file_size(int fd);
 // Tells the system that the file will be read from start to end.
 void expect_reading_through(int fd);
 // Up to size bytes of the file: their number, 0 at its end, or -1 on an error.

@@ -30,6 +30,11 @@ int open_regular_file(const std::string &path, size_t &size) {
   return fd;
 }
 
+size_t file_size(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 ? static_cast<size_t>(info.st_size) : 0;
+}
+
 void expect_reading_through(int fd) { posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL); }
 
 ptrdiff_t read_file(int fd, char *buffer, size_t size) {

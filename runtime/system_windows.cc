@@ -50,6 +50,11 @@ int open_regular_file(const std::string &path, size_t &size) {
   return fd;
 }
 
+size_t file_size(int fd) {
+  struct _stat64 info;
+  return _fstat64(fd, &info) == 0 ? static_cast<size_t>(info.st_size) : 0;
+}
+
 // Windows reads ahead by itself; a file opened for it is opened otherwise.
 void expect_reading_through(int) {}
 

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Writes the system call filters of a run as C++ arrays of BPF, built once at
+// Writes the system call filter of a run as a C++ array of BPF, built once at
 // build time by libseccomp for the architecture it runs on, so that a run
 // installs a ready program and does not load libseccomp.
 //
 // The calls a run makes once it is confined, as strace shows them for a run
 // at a terminal, a door run on a socket, a --telnet run, a --log run and the
 // sysop's tools, and what the C library makes of them elsewhere; the
-// --into import's own in a filter of its own. Not among them: execve,
-// socket, connect, bind, ptrace, clone, fork, setuid and the other changes
-// of identity, mount, unshare, and anything else.
+// --into import's own in a filter of its own. Not among them: execve, socket, connect, bind,
+// ptrace, clone, fork, setuid and the other changes of identity, mount, unshare, and anything else.
 #include <linux/filter.h>
 #include <seccomp.h>
 #include <sys/mman.h>
@@ -65,11 +64,10 @@ bool allow(scmp_filter_ctx filter, const char *name) {
   return number == __NR_SCMP_ERROR || seccomp_rule_add(filter, SCMP_ACT_ALLOW, number, 0) == 0;
 }
 
-bool build(scmp_filter_ctx filter, sandbox::Calls calls) {
-  bool loads_modules = calls == sandbox::Calls::LoadingModules;
+bool build(scmp_filter_ctx filter, bool writes_files) {
   for (const char *name : Allowed)
     if (!allow(filter, name)) return false;
-  if (calls == sandbox::Calls::WritingFiles)
+  if (writes_files)
     for (const char *name : Writing)
       if (!allow(filter, name)) return false;
   for (unsigned long request : TerminalRequests)
@@ -83,24 +81,27 @@ bool build(scmp_filter_ctx filter, sandbox::Calls calls) {
                        argument(0, SCMP_CMP_EQ, self)) ||
       seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(kill), 1, argument(0, SCMP_CMP_EQ, self)))
     return false;
+  // Memory, never executable: every module is loaded before the filter.
   for (const char *name : {"mmap", "mmap2", "mprotect"}) {
     int call = seccomp_syscall_resolve_name(name);
-    if (call == __NR_SCMP_ERROR) continue;
-    int added = loads_modules ? seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0)
-                              : seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 1,
-                                                 argument(2, SCMP_CMP_MASKED_EQ, PROT_EXEC, 0));
-    if (added != 0) return false;
+    if (call != __NR_SCMP_ERROR &&
+        seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 1,
+                         argument(2, SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)) != 0)
+      return false;
   }
   return true;
 }
 
-// The filter as BPF, or nothing when libseccomp cannot build it.
-std::vector<sock_filter> program(sandbox::Calls calls) {
+// The filter as BPF, or nothing when libseccomp cannot build it. The calls
+// are sorted into a binary tree (optimisation level 2) rather than tested in
+// one long chain: the kernel runs the filter for every call number when it
+// installs it, and a tree of about 80 calls takes a third of the chain's time.
+std::vector<sock_filter> program(bool writes_files) {
   std::vector<sock_filter> bpf;
   scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ERRNO(EPERM));
   FILE *exported = std::tmpfile();
-  if (filter && exported && build(filter, calls) &&
-      seccomp_export_bpf(filter, fileno(exported)) == 0) {
+  if (filter && exported && seccomp_attr_set(filter, SCMP_FLTATR_CTL_OPTIMIZE, 2) == 0 &&
+      build(filter, writes_files) && seccomp_export_bpf(filter, fileno(exported)) == 0) {
     std::rewind(exported);
     sock_filter instruction;
     while (std::fread(&instruction, sizeof instruction, 1, exported) == 1)
@@ -137,11 +138,9 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "usage: make_syscall_filter OUTPUT\n");
     return 2;
   }
-  std::vector<sock_filter> run = program(sandbox::Calls::Run),
-                           loading = program(sandbox::Calls::LoadingModules),
-                           writing = program(sandbox::Calls::WritingFiles);
-  if (run.empty() || loading.empty() || writing.empty() || !placeholder_is_unique(run) ||
-      !placeholder_is_unique(loading) || !placeholder_is_unique(writing)) {
+  std::vector<sock_filter> run = program(false), writing = program(true);
+  if (run.empty() || writing.empty() || !placeholder_is_unique(run) ||
+      !placeholder_is_unique(writing)) {
     std::fprintf(stderr, "make_syscall_filter: libseccomp cannot build the filters\n");
     return 1;
   }
@@ -151,8 +150,7 @@ int main(int argc, char **argv) {
     return 1;
   }
   std::fprintf(out, "// The system call filters of a run, written by make_syscall_filter.\n");
-  bool written = write_array(out, "RunFilter", run) && write_array(out, "LoadingFilter", loading) &&
-                 write_array(out, "WritingFilter", writing);
+  bool written = write_array(out, "RunFilter", run) && write_array(out, "WritingFilter", writing);
   if (std::fclose(out) != 0 || !written) {
     std::perror(argv[1]);
     std::remove(argv[1]);

@@ -4,6 +4,9 @@
 // through and which can only narrow what a process may do.
 #include "sandbox/sandbox.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +16,7 @@
 
 #include "sandbox/landlock.h"
 #include "sandbox/syscall_filter.h"
+#include "sandbox/trial_report.h"
 
 namespace sandbox {
 
@@ -25,10 +29,7 @@ Layers confine(const Places &places) {
   }
   layers.no_new_privs = "on";
   bool refused = false;
-  Calls calls = !places.loadable.empty()   ? Calls::LoadingModules
-                : !places.writable.empty() ? Calls::WritingFiles
-                                           : Calls::Run;
-  layers.seccomp = restrict_system_calls(calls, refused);
+  layers.seccomp = restrict_system_calls(!places.writable.empty(), refused);
   // A kernel with seccomp that turns a sound filter down is an emulator's:
   // qemu-user refuses a guest's filter, and Landlock would confine the
   // emulator itself, which reads the files of the guest's program.
@@ -40,9 +41,42 @@ Layers confine(const Places &places) {
   return layers;
 }
 
+std::string trial_report(pid_t child, int report, std::chrono::seconds limit) {
+  auto until = std::chrono::steady_clock::now() + limit;
+  std::string text;
+  bool ended = false;
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    pollfd ready = {report, POLLIN, 0};
+    int polled = left.count() > 0 ? poll(&ready, 1, static_cast<int>(left.count())) : 0;
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) break;
+    char buffer[512];
+    ssize_t got = read(report, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ended = true;
+      break;
+    }
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  close(report);
+  if (!ended) kill(child, SIGKILL);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!ended)
+    return "sandbox: unknown: its trial in a child process gave no answer within " +
+           std::to_string(limit.count()) + " s, and was ended\n";
+  if (text.empty()) return "sandbox: the trial ended before it could report\n";
+  return text;
+}
+
 std::string describe() {
   int report[2];
-  if (pipe(report) != 0) return std::string("sandbox: cannot be tried: ") + std::strerror(errno);
+  if (pipe2(report, O_CLOEXEC) != 0)
+    return std::string("sandbox: cannot be tried: ") + std::strerror(errno);
   pid_t child = fork();
   if (child < 0) {
     close(report[0]);
@@ -57,17 +91,8 @@ std::string describe() {
     _exit(write(report[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
   }
   close(report[1]);
-  std::string text;
-  char buffer[512];
-  ssize_t got;
-  while ((got = read(report[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
-    if (got > 0) text.append(buffer, static_cast<size_t>(got));
-  close(report[0]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (text.empty()) return "sandbox: the trial ended before it could report\n";
-  return text;
+  // An emulator may take a trial's filter for ever; --version does not wait that long.
+  return trial_report(child, report[0], TrialLimit);
 }
 
 }  // namespace sandbox

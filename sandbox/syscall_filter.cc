@@ -9,7 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <span>
+#include <iterator>
 #include <vector>
 
 namespace sandbox {
@@ -26,13 +26,11 @@ constexpr bool Sanitized = false;
 
 }  // namespace
 
-std::string restrict_system_calls(Calls calls, bool &refused) {
+std::string restrict_system_calls(bool writes_files, bool &refused) {
   refused = false;
   if (Sanitized) return "off in this build: the sanitizers' leak check needs ptrace";
-  std::span<const sock_filter> built = RunFilter;
-  if (calls == Calls::LoadingModules) built = LoadingFilter;
-  if (calls == Calls::WritingFiles) built = WritingFilter;
-  std::vector<sock_filter> bpf(built.begin(), built.end());
+  std::vector<sock_filter> bpf(std::begin(RunFilter), std::end(RunFilter));
+  if (writes_files) bpf.assign(std::begin(WritingFilter), std::end(WritingFilter));
   for (sock_filter &instruction : bpf)
     if (instruction.code == (BPF_JMP | BPF_JEQ | BPF_K) && instruction.k == PidPlaceholder)
       instruction.k = static_cast<uint32_t>(getpid());

@@ -13,17 +13,12 @@ namespace sandbox {
 // only at run time: above any pid the kernel gives (at most 2^22).
 constexpr uint32_t PidPlaceholder = 0x7E57F11D;
 
-// The calls a confined process still needs besides a run's.
-enum class Calls {
-  Run,
-  LoadingModules,  // memory mapped executable, for modules still to be loaded
-  WritingFiles,    // files made, renamed and removed, their mode and owner set
-};
-
-// Allows only the calls of a run, and those of calls; any other fails with
-// EPERM. "on", or why not; refused is set when the kernel, or an emulator,
-// turned the filter down as invalid.
-std::string restrict_system_calls(Calls calls, bool &refused);
+// Allows only the calls of a run, and with writes_files those that make,
+// rename and remove files and set their mode and owner; any other fails with
+// EPERM, and so does a mapping of executable memory. "on", or why not;
+// refused is set when the kernel, or an emulator, turned the filter down as
+// invalid.
+std::string restrict_system_calls(bool writes_files, bool &refused);
 
 }  // namespace sandbox
 

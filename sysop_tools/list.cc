@@ -4,7 +4,6 @@
 #include "sysop_tools/list.h"
 
 #include "common/file_access.h"
-#include "sysop_tools/list_host.h"
 #include "sysop_tools/quote_reading.h"
 
 namespace door {
@@ -26,10 +25,14 @@ std::string one_quote_file(const quote_reading::Quote &quote) {
 
 }  // namespace
 
-bool list_quotes(int fd, runtime::Plugin &plugin, const ListLook &look, std::FILE *out,
-                 size_t &listed, std::string &error) {
-  ListHost host(out, look.color, look.utf8);
-  plugin.bind(host.table, static_cast<runtime::Runtime *>(&host), "");
+QuoteLister::QuoteLister(runtime::Plugin &plugin, const ListLook &look, std::FILE *out)
+    : plugin_(plugin), out_(out), host_(out, look.color, look.utf8) {
+  plugin_.bind(host_.table, static_cast<runtime::Runtime *>(&host_), "");
+}
+
+QuoteLister::~QuoteLister() { plugin_.unload(); }
+
+bool QuoteLister::list(int fd, size_t &listed, std::string &error) {
   quote_reading::PieceReader reader(fd);
   quote_reading::QuoteAssembler quotes;
   auto show = [&](const quote_reading::Quote &quote) {
@@ -37,8 +40,8 @@ bool list_quotes(int fd, runtime::Plugin &plugin, const ListLook &look, std::FIL
     // stream each time, a write of the listing for every quote.
     std::string heading = "--- quote " + std::to_string(quote.number) + " (line " +
                           std::to_string(quote.first_line) + ") ---\n";
-    std::fwrite(heading.data(), 1, heading.size(), out);
-    host.show(plugin, one_quote_file(quote));
+    std::fwrite(heading.data(), 1, heading.size(), out_);
+    host_.show(plugin_, one_quote_file(quote));
   };
   quote_reading::Piece piece;
   while (reader.next(piece))
@@ -49,7 +52,6 @@ bool list_quotes(int fd, runtime::Plugin &plugin, const ListLook &look, std::FIL
   }
   if (quotes.finish()) show(quotes.quote());
   listed = quotes.count();
-  plugin.unload();  // its terminate hook still finds this host
   return true;
 }
 

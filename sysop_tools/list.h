@@ -9,6 +9,7 @@
 #include <string>
 
 #include "runtime/plugin_loader.h"
+#include "sysop_tools/list_host.h"
 
 namespace door {
 
@@ -17,14 +18,29 @@ struct ListLook {
   const std::array<std::string, 128> *utf8 = nullptr;  // CP437 as UTF-8, when set
 };
 
-// Reads the quote file on fd and writes each quote to out as the module shows
-// it: a heading with its number and line, then its lines, then an empty line.
-// The module is run once per quote, on a one-quote file that this host serves
-// it, so the cost grows with the file, not with quotes times the file.
-// Listed is the number of quotes shown. False on a read error, with the
-// reason in error.
-[[gnu::cold]] bool list_quotes(int fd, runtime::Plugin &plugin, const ListLook &look,
-                               std::FILE *out, size_t &listed, std::string &error);
+// Lists quote files through a module that was loaded before the sandbox, so
+// that no code is mapped after it: bound to one host for every file, and
+// unloaded at the end, when its terminate hook still finds that host.
+class QuoteLister {
+ public:
+  [[gnu::cold]] QuoteLister(runtime::Plugin &plugin, const ListLook &look, std::FILE *out);
+  QuoteLister(const QuoteLister &) = delete;
+  QuoteLister &operator=(const QuoteLister &) = delete;
+  [[gnu::cold]] ~QuoteLister();
+
+  // Reads the quote file on fd and writes each quote to out as the module
+  // shows it: a heading with its number and line, then its lines, then an
+  // empty line. The module is run once per quote, on a one-quote file that
+  // this host serves it, so the cost grows with the file, not with quotes
+  // times the file. Listed is the number of quotes shown. False on a read
+  // error, with the reason in error.
+  [[gnu::cold]] bool list(int fd, size_t &listed, std::string &error);
+
+ private:
+  runtime::Plugin &plugin_;
+  std::FILE *out_;
+  ListHost host_;
+};
 
 }  // namespace door
 

@@ -11,10 +11,7 @@
 
 #include "common/diagnostics.h"
 #include "common/file_access.h"
-#include "common/home_drive.h"
 #include "common/platform.h"
-#include "host/contract_values.h"
-#include "runtime/dos_path.h"
 #include "runtime/plugin_loader.h"
 #include "runtime/system.h"
 #include "sysop_tools/check.h"
@@ -25,27 +22,6 @@
 namespace door {
 
 namespace {
-
-struct QuoteFile {
-  std::string path;   // as this system opens it
-  std::string shown;  // as the sysop names it
-};
-
-// The FILEs or the --file list, or the QUOTES.DAT of the home that the
-// plug-in would read, found without regard to case as it finds it.
-std::vector<QuoteFile> quote_files_of(const ToolRun &run) {
-  std::vector<QuoteFile> files;
-  for (const std::string &file : run.files) files.push_back({file, file});
-  if (!files.empty()) return files;
-  runtime::DriveMap drives;
-  drives[HomeDriveIndex] = run.home;
-  std::vector<runtime::CaseClash> clashes;
-  std::string path =
-      runtime::resolve_dos_path(std::string(HomeDrive) + DefaultFileName, drives, &clashes);
-  std::string shown = in_folder(run.home_shown, std::string_view(path).substr(run.home.size()));
-  for (const runtime::CaseClash &clash : clashes) diagnose(shown + ": " + case_clash(clash));
-  return {{path, shown}};
-}
 
 // Standard output once everything is written to it: false, said on stderr,
 // when some of it could not be.
@@ -72,25 +48,19 @@ int check_one(const QuoteFile &file) {
 int check(const ToolRun &run) {
   if (!run.configuration.empty()) std::printf("configuration: %s\n", run.configuration.c_str());
   int status = CheckClean;
-  for (const QuoteFile &file : quote_files_of(run)) status = std::max(status, check_one(file));
+  for (const QuoteFile &file : run.files) status = std::max(status, check_one(file));
   return written("--check") ? status : CheckFailed;
 }
 
-// The module is loaded for each file, since a listing ends by unloading it.
-bool list_one(const QuoteFile &file, const ToolRun &run) {
+bool list_one(const QuoteFile &file, QuoteLister &lister) {
   std::string error;
-  runtime::Plugin plugin;
-  if (!plugin.load(run.plugin, error)) {
-    diagnose(error);
-    return false;
-  }
   int fd = open_regular_file(file.path, error);
   if (fd < 0) {
     diagnose("--list " + file.shown + ": " + error);
     return false;
   }
   size_t listed = 0;
-  bool read = list_quotes(fd, plugin, {run.color, run.utf8}, stdout, listed, error);
+  bool read = lister.list(fd, listed, error);
   runtime::system::close_file(fd);
   if (!read)
     diagnose("--list " + file.shown + ": " + error);
@@ -102,11 +72,13 @@ bool list_one(const QuoteFile &file, const ToolRun &run) {
 // Several files are each headed by their name and numbered from 0, as --pick
 // with that one --file counts.
 int list(const ToolRun &run) {
-  std::vector<QuoteFile> files = quote_files_of(run);
   bool listed = true;
-  for (const QuoteFile &file : files) {
-    if (files.size() > 1) std::printf("=== %s ===\n", file.shown.c_str());
-    listed = list_one(file, run) && listed;
+  {
+    QuoteLister lister(*run.plugin, {run.color, run.utf8}, stdout);
+    for (const QuoteFile &file : run.files) {
+      if (run.files.size() > 1) std::printf("=== %s ===\n", file.shown.c_str());
+      listed = list_one(file, lister) && listed;
+    }
   }
   return written("--list") && listed ? 0 : 1;
 }

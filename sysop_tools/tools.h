@@ -7,19 +7,27 @@
 #include <string>
 #include <vector>
 
+#include "runtime/plugin_loader.h"
+
 namespace door {
 
 // The sysop's tools; each has its case in run_tool.
 enum class Tool { Check, List, FromFortune };
 
+// A quote file that a tool reads.
+struct QuoteFile {
+  std::string path;   // as this system opens it
+  std::string shown;  // as the sysop names it
+};
+
 // What a tool reads, and where it finds what a run of the plug-in would use.
 struct ToolRun {
   Tool tool = Tool::Check;
-  std::vector<std::string> files;  // --check's or --list's FILEs, else --file's; none: the home's
+  // --check's or --list's FILEs, else --file's, else the QUOTES.DAT of the
+  // home that the plug-in would read.
+  std::vector<QuoteFile> files;
   std::vector<std::string> fortunes;  // --from-fortune's FILEs
-  std::string home;                   // the folder of QUOTES.DAT, as this system can open it
-  std::string home_shown;             // that folder as the sysop named it
-  std::string plugin;                 // the module that --list runs
+  runtime::Plugin *plugin = nullptr;  // the module that --list runs, loaded
   bool color = false;
   const std::array<std::string, 128> *utf8 = nullptr;
   std::string configuration;  // the configuration file read, for --check to name; or empty

@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: MIT
 // The caller's line apart from the program: the key reader on tables of byte
-// streams, and the connection on a real socket pair.
+// streams, the connection on a real socket pair, and the screen's buffer.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "caller_line/connection.h"
 #include "caller_line/key_reader.h"
+#include "caller_line/screen.h"
 #include "caller_line/telnet.h"
 #include "host/host_services.h"
 
@@ -204,6 +207,64 @@ TEST_F(ConnectionTest, ACallerWhoTakesNoOutputIsLetGoAtTheDeadline) {
   auto waited = door::Clock::now() - start;
   EXPECT_GE(waited, 100ms);
   EXPECT_LT(waited, 30s);
+}
+
+// The screen holds what the module shows until its key wait, so that a quote
+// goes out in one write; past its bound it sends the whole lines at once.
+struct Sends : door::Output {
+  void send(std::string_view bytes) override { writes.emplace_back(bytes); }
+  std::vector<std::string> writes;
+};
+
+TEST(Screen, AQuoteGoesOutInOneWriteAndAFloodInWholeLinesAsItComes) {
+  constexpr size_t Bound = 16 * 1024;
+  // A quote of the largest size, in colour and as UTF-8: one write, at the key wait.
+  std::array<std::string, 128> utf8;
+  utf8.fill("\xe2\x96\x91");
+  Sends quote_out;
+  door::Screen quote(quote_out, true, &utf8);
+  for (int line = 0; line < 16; ++line) {
+    quote.set_color(15);
+    quote.put(std::string(75, '\xb0').c_str());
+    quote.put('\n');
+  }
+  quote.put("[ PRESS ANY KEY ]");
+  EXPECT_TRUE(quote_out.writes.empty());
+  quote.finish();
+  EXPECT_EQ(quote_out.writes.size(), 1u);
+
+  // Lines without end: every whole line once past the bound, the line being
+  // written kept back, and taken back when asked.
+  const std::string line = "The same line again, as a module that never waits shows it.\n";
+  Sends flood_out;
+  door::Screen flood(flood_out, false, nullptr);
+  std::string shown;
+  while (shown.size() < 10 * Bound) {
+    flood.put(line.c_str());
+    shown += line;
+  }
+  flood.put("[ PROMPT ]");
+  ASSERT_FALSE(flood_out.writes.empty());
+  std::string sent;
+  for (const std::string &write : flood_out.writes) {
+    EXPECT_LE(write.size(), Bound + line.size());
+    EXPECT_TRUE(write.ends_with('\n'));
+    sent += write;
+  }
+  EXPECT_GE(sent.size(), shown.size() - Bound);
+  flood.take_back_line();
+  flood.finish();
+  sent.clear();
+  for (const std::string &write : flood_out.writes) sent += write;
+  EXPECT_EQ(sent, shown);
+
+  // One line that never ends goes out as far as it is written.
+  Sends long_out;
+  door::Screen endless(long_out, false, nullptr);
+  for (size_t i = 0; i < 4 * Bound; ++i) endless.put('x');
+  size_t sent_bytes = 0;
+  for (const std::string &write : long_out.writes) sent_bytes += write.size();
+  EXPECT_GE(sent_bytes, 3 * Bound);
 }
 
 }  // namespace

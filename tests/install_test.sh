@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Installs the build into a temporary prefix and runs the installed copy from
 # another folder: it must find its module, its quotes and its configuration
-# file on its own. The arguments after the build folder are the emulator it
-# runs under, if any.
+# file on its own, and every tool and example works from there
+# (installed_tools_test.sh). The arguments after the build folder are the
+# emulator it runs under, if any.
 set -eu
 build=$1
 shift
@@ -79,3 +80,6 @@ else
   echo "no $fortunes (fortunes-min): the installed import is not tried"
 fi
 echo "installed copy runs from /, and reads its prefix's configuration file"
+
+# Every tool and example as installed (under an emulator, without the sandbox).
+bash "$(dirname "$0")/installed_tools_test.sh" "$prefix/bin/quote-door" "$examples" "$@"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The system call filter, in a child of its own: the run may signal itself,
 // which takes the pid patched into the built filter, and no other process;
-// it maps memory as code only while modules are still to be loaded, and
-// renames and removes files only when it is to write them.
+// it never maps memory as code, and renames and removes files only when it
+// is to write them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -27,37 +27,39 @@ bool passed(long result) { return result == 0 || errno != EPERM; }
 
 // 0 when each call went as the filter means, else the number of the first
 // that did not: 1 the signal to itself, 2 tgkill to itself, 3 the signal to
-// its parent, 4 executable memory, 5 a file removed, 6 renamed, 7 its mode set.
-int try_calls_under_filter(sandbox::Calls calls, pid_t parent) {
+// its parent, 4 executable memory, 5 memory to write, 6 memory made
+// executable, 7 a file removed, 8 renamed, 9 its mode set.
+int try_calls_under_filter(bool writes_files, pid_t parent) {
   if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return Skipped;
   bool refused = false;
-  if (sandbox::restrict_system_calls(calls, refused) != "on") return Skipped;
-  bool loads_modules = calls == sandbox::Calls::LoadingModules;
-  bool writes = calls == sandbox::Calls::WritingFiles;
+  if (sandbox::restrict_system_calls(writes_files, refused) != "on") return Skipped;
   if (kill(getpid(), 0) != 0) return 1;
   if (syscall(SYS_tgkill, getpid(), gettid(), 0) != 0) return 2;
   if (kill(parent, 0) == 0 || errno != EPERM) return 3;
   void *code = mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if ((code != MAP_FAILED) != loads_modules || (!loads_modules && errno != EPERM)) return 4;
+  if (code != MAP_FAILED || errno != EPERM) return 4;
+  void *data = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (data == MAP_FAILED) return 5;
+  if (mprotect(data, 4096, PROT_READ | PROT_EXEC) == 0 || errno != EPERM) return 6;
   // On names that are not there, so that a call let through fails with ENOENT.
-  if (passed(unlinkat(AT_FDCWD, "/nonexistent/quote-door", 0)) != writes) return 5;
-  if (passed(renameat(AT_FDCWD, "/nonexistent/a", AT_FDCWD, "/nonexistent/b")) != writes) return 6;
-  if (passed(fchmod(-1, 0644)) != writes) return 7;
+  if (passed(unlinkat(AT_FDCWD, "/nonexistent/quote-door", 0)) != writes_files) return 7;
+  if (passed(renameat(AT_FDCWD, "/nonexistent/a", AT_FDCWD, "/nonexistent/b")) != writes_files)
+    return 8;
+  if (passed(fchmod(-1, 0644)) != writes_files) return 9;
   return 0;
 }
 
-TEST(SyscallFilterTest, SignalsOnlyItselfAndMapsCodeOrWritesOnlyWhenAllowed) {
-  for (sandbox::Calls calls :
-       {sandbox::Calls::Run, sandbox::Calls::LoadingModules, sandbox::Calls::WritingFiles}) {
+TEST(SyscallFilterTest, SignalsOnlyItselfNeverMapsCodeAndWritesOnlyWhenAllowed) {
+  for (bool writes_files : {false, true}) {
     pid_t parent = getpid();
     pid_t child = fork();
     ASSERT_GE(child, 0) << "fork failed";
-    if (child == 0) _exit(try_calls_under_filter(calls, parent));
+    if (child == 0) _exit(try_calls_under_filter(writes_files, parent));
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
     if (WEXITSTATUS(status) == Skipped) GTEST_SKIP() << "this build or kernel gives no filter";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "calls " << static_cast<int>(calls);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "writes_files " << writes_files;
   }
 }
 
