@@ -83,18 +83,19 @@ std::optional<long long> positive(std::optional<long long> value, long long scal
   return *value * scale;
 }
 
-bool parse_door32(const std::vector<std::string> &lines, DropFile &drop, std::string &error) {
+bool parse_door32(const std::vector<std::string> &lines, bool reads_line, DropFile &drop,
+                  std::string &error) {
   std::string comm = line(lines, 1), handle = line(lines, 2);
   if (comm != "0" && comm != "1" && comm != "2") {
     error = "line 1 of door32.sys is \"" + comm + "\", not a comm type (0, 1 or 2)";
     return false;
   }
   auto descriptor = number(handle);
-  if (!digits(handle) || !descriptor || *descriptor > INT_MAX) {
+  if (reads_line && (!digits(handle) || !descriptor || *descriptor > INT_MAX)) {
     error = "line 2 of door32.sys is \"" + handle + "\", not a " + LineHandleWord + " number";
     return false;
   }
-  if (comm != "0") drop.descriptor = static_cast<int>(*descriptor);
+  if (reads_line && comm != "0") drop.descriptor = static_cast<int>(*descriptor);
   drop.telnet = comm == "2";
   drop.seconds_left = positive(number(line(lines, 9)), 60);
   auto emulation = number(line(lines, 10));
@@ -234,14 +235,14 @@ std::vector<DropFormat> formats_by_content(const std::string &text) {
   return signs;
 }
 
-bool parse_drop_file(const std::string &text, DropFormat format, DropFile &drop,
-                     std::string &error) {
+bool parse_drop_file(const std::string &text, DropFormat format, DropFile &drop, std::string &error,
+                     bool reads_line) {
   std::vector<std::string> lines = lines_of(text);
   drop = DropFile{};
   drop.format = format;
   switch (format) {
     case DropFormat::Door32:
-      return parse_door32(lines, drop, error);
+      return parse_door32(lines, reads_line, drop, error);
     case DropFormat::DoorSys:
       parse_door_sys(lines, drop);
       break;
@@ -256,12 +257,12 @@ bool parse_drop_file(const std::string &text, DropFormat format, DropFile &drop,
 }
 
 bool read_drop_file(const std::string &path, std::optional<DropFormat> named, DropFile &drop,
-                    std::string &error) {
+                    std::string &error, bool reads_line) {
   std::string text, why, node;
   if (!read_text(path, text, error)) return false;
   std::optional<DropFormat> by_name = format_by_name(path, node);
   std::optional<DropFormat> format = place(text, named ? named : by_name, why);
-  if (!format || !parse_drop_file(text, *format, drop, why)) {
+  if (!format || !parse_drop_file(text, *format, drop, why, reads_line)) {
     error = "the drop file " + path + ": " + why;
     return false;
   }

@@ -42,14 +42,16 @@ std::vector<DropFormat> formats_by_content(const std::string &text);
 // Reads the text as a drop file of this format. A field that is missing or
 // malformed counts as unknown, bar DOOR32.SYS's comm type and descriptor:
 // false with the reason in error when they are not numbers it can use.
-bool parse_drop_file(const std::string &text, DropFormat format, DropFile &drop,
-                     std::string &error);
+// Without reads_line the caller's line is known otherwise (--connect), and
+// DOOR32.SYS's descriptor is not read: it may be -1.
+bool parse_drop_file(const std::string &text, DropFormat format, DropFile &drop, std::string &error,
+                     bool reads_line = true);
 
 // Reads the drop file at path, in the format named (by --dropfile-format),
 // else the one its name or content says; false with one line naming the file
 // in error when it cannot be read or placed.
 bool read_drop_file(const std::string &path, std::optional<DropFormat> named, DropFile &drop,
-                    std::string &error);
+                    std::string &error, bool reads_line = true);
 
 }  // namespace door
 

@@ -94,8 +94,13 @@ bool load_settings(const std::vector<std::string> &args, const std::string &defa
     for (const ConfigEntry &entry : entries)
       if (entry.key == "home")
         settings.home_named = path + ":" + std::to_string(entry.line) + ": home";
+      else if (entry.key == "file" && settings.files_named.empty())
+        settings.files_named = path + ":" + std::to_string(entry.line) + ": file";
   }
-  if (!given.files.empty()) settings.files.clear();
+  if (!given.files.empty()) {
+    settings.files.clear();
+    settings.files_named.clear();
+  }
   if (!given.home.empty()) settings.home_named = given.home_named;
   if (!parse_command_line(args, settings, error)) return false;
   options = std::move(settings);

@@ -36,11 +36,12 @@ void grant_tool_files(const ReadPlan &plan, sandbox::Places &places) {
 
 }  // namespace
 
-void confine(const Options &options, const ReadPlan &plan) {
+void confine(const Options &options, const ReadPlan &plan, LineHandle own_socket) {
   if (options.no_sandbox) return;
   // The local time of the log's lines reads /etc/localtime, once and now.
   if (!options.log.empty()) tzset();
   sandbox::Places places;
+  places.own_socket = static_cast<int>(own_socket);
   if (options.action == Action::Tool) grant_tool_files(plan, places);
   // --into makes its new file beside the target and renames it over it there.
   if (!plan.writable_folder.empty())

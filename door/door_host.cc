@@ -40,9 +40,14 @@ void seed_random(void *host, uint16_t seed) {
   self(host).generator.seed(entropy ^ (uint32_t{seed} * 0x9E3779B1u));
 }
 
-// The label is the plug-in's name for itself, for the sysop's log.
+// The label is the plug-in's name for itself, for the sysop's log: the one it
+// was handed, when what it reports is that cut to fit its buffer.
 int report_label(void *host, int, const char *label) {
-  self(host).log.labelled(label);
+  const std::string &given = self(host).settings.label;
+  std::string_view reported = label;
+  bool cut = reported.size() == LabelSize - 1 && given.size() > reported.size() &&
+             given.starts_with(reported);
+  self(host).log.labelled(cut ? given : std::string(reported));
   return 0;
 }
 

@@ -32,6 +32,9 @@ struct DoorSettings {
   std::string log;
   std::string node;
   std::string user;
+  // The label handed to the plug-in, which keeps 13 characters of it: the
+  // log has it whole.
+  std::string label;
 };
 
 struct DoorHost : runtime::Runtime {

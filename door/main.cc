@@ -17,9 +17,11 @@
 #include "common/home_drive.h"
 #include "common/long_path.h"
 #include "common/platform.h"
+#include "door/caller_connection.h"
 #include "door/configuration.h"
 #include "door/confinement.h"
 #include "door/door_host.h"
+#include "door/drop_file_report.h"
 #include "door/locate.h"
 #include "door/options.h"
 #include "door/quote_file_watch.h"
@@ -60,9 +62,11 @@ bool wants_color(std::optional<door::ColorMode> mode, const door::Line &line, bo
 // The caller's line from the drop file; false after saying why it cannot serve.
 // Its descriptor (or handle) is checked before anything else is opened, which
 // could otherwise take that number.
+// With --connect the drop file's descriptor is not read, and not touched.
 bool door_line(const door::Options &options, door::DropFile &drop, door::Line &line) {
   std::string error;
-  if (!door::read_drop_file(options.drop_file, options.drop_format, drop, error)) {
+  if (!door::read_drop_file(options.drop_file, options.drop_format, drop, error,
+                            !options.connect)) {
     door::diagnose(error);
     return false;
   }
@@ -79,6 +83,14 @@ bool door_line(const door::Options &options, door::DropFile &drop, door::Line &l
   }
   line.door = true;
   return true;
+}
+
+// A door run's messages could reach the caller on standard input or output
+// (a BBS's pty is all three), before the caller's line is known and after.
+void keep_messages_off_the_caller(bool door_run) {
+  if (door_run && (door::shares_standard_error(door::standard_input()) ||
+                   door::shares_standard_error(door::standard_output())))
+    runtime::silence_messages();
 }
 
 // The folder that the plug-in's drive C: stands for, or empty after saying why.
@@ -125,9 +137,12 @@ int main(int argc, char **argv) {
   door::set_program_name(argc > 0 ? argv[0] : nullptr);
   if (!streams_open) return fail(error, 1);
   door::Options options;
-  if (!door::load_settings(std::vector<std::string>(argv + (argc > 0), argv + argc),
-                           door::default_config(folder), options, error))
+  std::vector<std::string> args(argv + (argc > 0), argv + argc);
+  if (!door::load_settings(args, door::default_config(folder), options, error)) {
+    keep_messages_off_the_caller(door::names_door_run(args));
     return fail(error, 2);
+  }
+  keep_messages_off_the_caller(door::is_door_run(options));
   switch (options.action) {
     case door::Action::Help:
       return print(door::usage(door::program_name()));
@@ -141,25 +156,30 @@ int main(int argc, char **argv) {
 
   door::Line line;
   door::DropFile drop;
-  if (!options.drop_file.empty() && !door_line(options, drop, line)) return 1;
+  bool door_run = door::is_door_run(options);
+  if (door_run && !options.drop_file.empty() && !door_line(options, drop, line)) return 1;
   if (options.telnet) {
     line.door = true;
     // A telnet client is a terminal of the ANSI kind, unless the drop file says otherwise.
     if (options.telnet == door::Telnet::Mode::Serve || options.drop_file.empty()) drop.ansi = true;
   }
-  if (options.telnet || (drop.telnet && door::telnet_built()))
+  // A connection of the door's own is raw unless a telnet option says otherwise.
+  bool drop_telnet = drop.telnet && !options.connect && !options.telnet_raw;
+  if (options.telnet || (drop_telnet && door::telnet_built()))
     line.telnet = options.telnet.value_or(door::Telnet::Mode::Proxy);
+  std::optional<long long> seconds = options.timeout;
+  if ((line.door || door_run) && !seconds) seconds = DoorTimeout;
+  if (seconds && drop.seconds_left) seconds = std::min(*seconds, *drop.seconds_left);
+  if (seconds) line.deadline = start + std::chrono::seconds(*seconds);
   if (line.telnet && !door::load_telnet(error)) return fail(error, 1);
+  if (door_run && options.connect && !door::connect_caller(*options.connect, line, error))
+    return fail(error, 1);
   if (line.door) {
     door::keep_diagnostics_off(line.out);
     if (line.in != line.out) door::keep_diagnostics_off(line.in);
   }
   line.crlf =
       options.crlf || line.telnet || (line.door && !door::line_system::ends_lines_itself(line.out));
-  std::optional<long long> seconds = options.timeout;
-  if (line.door && !seconds) seconds = DoorTimeout;
-  if (seconds && drop.seconds_left) seconds = std::min(*seconds, *drop.seconds_left);
-  if (seconds) line.deadline = start + std::chrono::seconds(*seconds);
 
   // The bundled module and quotes are found beside the program, never in the
   // working directory, which may be anyone's.
@@ -201,6 +221,10 @@ int main(int argc, char **argv) {
       for (const std::string &note : file.notes) door::diagnose(note);
       files.push_back({file.path, file.shown});
     }
+    // --check -D FILE: the drop file first, as a door run reads it.
+    if (options.tool == door::Tool::Check && !options.drop_file.empty() &&
+        door::report_drop_file(options) != 0)
+      return 2;
     // --list loads its module before the sandbox, as a run does, so that no code is mapped after.
     runtime::Plugin listing;
     if (options.tool == door::Tool::List && !listing.load(module, error)) return fail(error, 1);
@@ -208,7 +232,7 @@ int main(int argc, char **argv) {
     return door::run_tool({options.tool, files, plan.fortunes, &listing, color, utf8.get(),
                            plan.configuration, options.into, options.strict});
   }
-  door::explain_before_run(options.operands, !options.files.empty());
+  door::explain_before_run(options.operands, !options.files.empty(), options.files_named);
   // Loaded before the quote files are opened, as the loader closes the
   // module's descriptor once it is mapped: a run of one quote file needs but
   // one descriptor past the standard streams (and the log's). It is unloaded
@@ -232,6 +256,8 @@ int main(int argc, char **argv) {
   door::Screen screen(connection, color, utf8.get());
   std::string none_left;
   std::optional<size_t> served = door::draw_quote_file(plan.quote_files, none_left);
+  std::vector<std::string> operands =
+      door::plugin_operands(options.operands, !options.files.empty());
   door::DoorHost host(screen, connection,
                       {.pick = options.pick,
                        .no_wait = options.no_wait,
@@ -241,9 +267,10 @@ int main(int argc, char **argv) {
                        .none_left = none_left,
                        .log = options.log,
                        .node = drop.node,
-                       .user = drop.user});
+                       .user = drop.user,
+                       .label = operands.empty() ? "" : operands[0]});
   // From here on the run reads its quotes and talks to its caller, and nothing more.
-  door::confine(options, plan);
+  door::confine(options, plan, options.connect ? line.out : door::NoLine);
 
   // A caller who hangs up ends the output, not the program.
   door::survive_a_broken_line();
@@ -254,8 +281,6 @@ int main(int argc, char **argv) {
   plugin.bind(host.table, static_cast<runtime::Runtime *>(&host), door::HomeDrive);
 
   std::vector<const char *> arguments = {argc > 0 ? argv[0] : "quote-door"};
-  std::vector<std::string> operands =
-      door::plugin_operands(options.operands, !options.files.empty());
   for (const std::string &operand : operands) arguments.push_back(operand.c_str());
   arguments.push_back(nullptr);
   int result = plugin.enter(static_cast<int16_t>(arguments.size() - 1), arguments.data());
@@ -263,6 +288,7 @@ int main(int argc, char **argv) {
   door::explain_after_run(host, options.operands, !options.files.empty());
   plugin.unload();
   screen.finish();
+  if (options.connect) door::close_caller_connection(line);
   // A caller who has gone is no error of a door's; standard output that fails is one.
   if (!line.door && connection.write_error() != 0)
     return fail(

@@ -94,6 +94,7 @@ constexpr OptionRow Rows[] = {
      .value_name = "FILE",
      .effect = Effect::Text,
      .text = &Options::drop_file,
+     .makes_door_run = true,
      .group = Group::Door,
      .help = "the caller's DOOR32.SYS, DOOR.SYS, DORINFOn.DEF or CHAIN.TXT, told apart by "
              "its name, else its content: its line (the standard streams, or DOOR32.SYS's "
@@ -120,12 +121,24 @@ constexpr OptionRow Rows[] = {
      .effect = Effect::Telnet,
      .negatable = true,
      .config_key = true,
+     .makes_door_run = true,
      .group = Group::Door,
      .help = "the line speaks telnet. serve (also --telnet alone): serve a connection on the "
              "standard streams by itself (from inetd, tcpserver, socat or a systemd socket), as "
              "a door: character mode, 8-bit data, CR LF. proxy: the BBS has negotiated already "
-             "(its socket on the standard streams, or a drop file's descriptor): commands are "
-             "no key, and nothing is answered"},
+             "(its socket on the standard streams, a drop file's descriptor, or --connect's): "
+             "commands are no key, and nothing is answered. raw: a DOOR32.SYS socket carries "
+             "plain bytes, 255 included, and no telnet"},
+    {.name = "connect",
+     .operand = Operand::Required,
+     .value_name = "PORT",
+     .effect = Effect::Connect,
+     .makes_door_run = true,
+     .group = Group::Door,
+     .help = "serve the caller on a connection to this port of 127.0.0.1 (or ADDRESS:PORT, a "
+             "numeric loopback address: 127.0.0.0/8, [::1]), where the BBS waits for the door, "
+             "rather than on a DOOR32.SYS's descriptor or the standard streams; raw, unless "
+             "--telnet=proxy"},
     {.name = "crlf",
      .flag = &Options::crlf,
      .negatable = true,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bbs_files/drop_file.h"
+#include "caller_line/loopback_address.h"
 #include "caller_line/telnet.h"
 #include "door/quote_files.h"
 #include "sysop_tools/tools.h"
@@ -32,10 +33,12 @@ struct Options {
   std::string drop_file;           // the BBS's drop file; door mode when given
   std::optional<int> timeout;      // seconds the run may last
   bool crlf = false;               // every LF as CR LF
-  std::optional<DropFormat> drop_format;  // the drop file's format, as the sysop names it
-  std::optional<Telnet::Mode> telnet;     // the line speaks telnet: served, or the BBS's
-  std::string log;                        // the file report_label appends to
-  std::vector<std::string> operands;      // LABEL and PATH, as given; FILEs with --check or --list
+  std::optional<DropFormat> drop_format;   // the drop file's format, as the sysop names it
+  std::optional<Telnet::Mode> telnet;      // the line speaks telnet: served, or the BBS's
+  bool telnet_raw = false;                 // --telnet=raw: a DOOR32.SYS socket of plain bytes
+  std::optional<LoopbackAddress> connect;  // the BBS's port the door connects to
+  std::string log;                         // the file report_label appends to
+  std::vector<std::string> operands;       // LABEL and PATH, as given; FILEs with --check or --list
   // The sysop's: quote files by any path, no key wait, a fortune file to convert.
   std::vector<QuoteSource> files;
   bool no_wait = false;
@@ -50,6 +53,9 @@ struct Options {
   // Where home was named, for the error when it is no folder: "--home", or
   // "FILE:LINE: home" of the configuration file.
   std::string home_named = "--home";
+  // Where the quote files were named when the configuration file named them,
+  // "FILE:LINE: file"; empty when the command line did, or none is named.
+  std::string files_named;
 
   bool operator==(const Options &) const = default;
 };
@@ -73,7 +79,8 @@ enum class Effect {
   Color,       // sets color from a word of --color
   Pick,        // sets pick, 0 to 2^31 - 1
   Timeout,     // sets timeout, whole seconds from 1 to a year
-  Telnet,      // sets telnet: serve, alone or as a word, or proxy; --no-NAME clears it
+  Telnet,      // sets telnet: serve, alone or as a word, proxy or raw; --no-NAME clears it
+  Connect,     // sets connect from PORT or ADDR:PORT of the loopback
   DropFormat,  // sets drop_format from a format's name
   Tool,        // runs tool: its value goes to text when the row has one, else it is the FILE
   Help,
@@ -93,8 +100,9 @@ struct OptionRow {
   std::string Options::*text = nullptr;
   std::vector<std::string> Options::*texts = nullptr;
   Tool tool = Tool::Check;
-  bool negatable = false;   // a flag (or --telnet) that --no-NAME turns off again
-  bool config_key = false;  // also a key of the configuration file, named as the option
+  bool negatable = false;       // a flag (or --telnet) that --no-NAME turns off again
+  bool config_key = false;      // also a key of the configuration file, named as the option
+  bool makes_door_run = false;  // given, the run serves a BBS's caller
   Group group = Group::Run;
   const char *help = "";
 };
@@ -110,6 +118,13 @@ const OptionRow *find_option(std::string_view name, bool &negated);
 // they were when the value is bad.
 bool apply_option(const OptionRow &row, std::string_view named, bool negated,
                   const std::string *value, Options &options, std::string &error);
+
+// Whether a run serves a BBS's caller: -D, --telnet or --connect, and no
+// sysop's tool.
+bool is_door_run(const Options &options);
+// Whether arguments that may not parse name a door run, for the error they
+// give: then it is the caller's line that standard error may be.
+bool names_door_run(const std::vector<std::string> &args);
 
 // Parses the arguments after the program's name. On a bad option or value
 // returns false with one line for the user in error.

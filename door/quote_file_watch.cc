@@ -9,6 +9,7 @@
 #include "common/file_access.h"
 #include "common/home_drive.h"
 #include "common/platform.h"
+#include "common/strfile_index.h"
 #include "door/door_host.h"
 #include "door/quote_files.h"
 #include "door/read_plan.h"
@@ -60,8 +61,12 @@ host_file *watched_open(void *host, const char *path, const char *mode) {
   for (const std::string &note : planned->notes) diagnose(note);
   door.log.opened(planned->shown);
   std::string reason = planned->held.reason();
+  // The plug-in would show strfile's binary index, escapes and all.
+  std::string index =
+      planned->held.fd() < 0 ? "" : strfile_index_reason(planned->held.fd(), planned->shown);
+  if (!index.empty()) reason = index;
   host_file *file = nullptr;
-  if (planned->held.fd() >= 0 && !std::strpbrk(mode, "wa+"))
+  if (index.empty() && planned->held.fd() >= 0 && !std::strpbrk(mode, "wa+"))
     file = runtime::open_held_file(planned->held.fd());
   if (!file) {
     bool home_file = std::string_view(path).starts_with(HomeDrive);
@@ -110,10 +115,15 @@ std::vector<std::string> plugin_operands(const std::vector<std::string> &operand
   return {operands.empty() ? DefaultLabel : operands[0], FileAlias};
 }
 
-void explain_before_run(const std::vector<std::string> &operands, bool file_given) {
-  if (operands.size() != 1 || file_given) return;
+void explain_before_run(const std::vector<std::string> &operands, bool file_given,
+                        const std::string &files_named) {
+  if (operands.size() != 1 || (file_given && files_named.empty())) return;
   const std::string &label = operands[0];
-  if (is_regular_file(label))
+  if (!is_regular_file(label)) return;
+  if (file_given)
+    diagnose(label + " is taken as the LABEL, not as a quote file: the quote files are those of " +
+             files_named + "; to read " + label + " instead, give --file " + label);
+  else
     diagnose(label + " is taken as the LABEL, not as the quote file: to read it, give --file " +
              label);
 }

@@ -58,8 +58,11 @@ char *counted_read_line(void *host, char *buffer, int size, host_file *file);
 std::vector<std::string> plugin_operands(const std::vector<std::string> &operands, bool file_given);
 
 // Before the run: a lone LABEL that names a file was most likely meant as the
-// quote file. After it: a path that the plug-in refused without opening it.
-void explain_before_run(const std::vector<std::string> &operands, bool file_given);
+// quote file, also when the configuration file's "file =" (files_named, where
+// it stands) names the quote files. After it: a path that the plug-in refused
+// without opening it.
+void explain_before_run(const std::vector<std::string> &operands, bool file_given,
+                        const std::string &files_named);
 void explain_after_run(const DoorHost &host, const std::vector<std::string> &operands,
                        bool file_given);
 

@@ -15,20 +15,37 @@
 #include "common/diagnostics.h"
 #include "common/file_access.h"
 #include "common/platform.h"
+#include "common/strfile_index.h"
 #include "door/read_plan.h"
 #include "runtime/runtime.h"
 #include "runtime/system.h"
 
 namespace door {
 
+namespace {
+
+// What comes before the first "%:" is meant as a percentage when it starts
+// with a digit, a sign, a dot or a blank and names no folder: "-5", "99.5",
+// " 5", "0x10". "./5%:PATH" is a path.
+bool meant_as_percent(std::string_view before) {
+  return !before.empty() &&
+         std::string_view("0123456789+-. \t").find(before[0]) != std::string_view::npos &&
+         before.find_first_of("/\\") == std::string_view::npos;
+}
+
+}  // namespace
+
 bool parse_quote_source(const std::string &given, QuoteSource &source, std::string &error) {
   source = {given, std::nullopt};
   size_t mark = given.find("%:");
-  int percent = 0;
-  if (mark != std::string::npos && mark > 0 && given.find_first_not_of("0123456789") == mark) {
-    std::from_chars(given.data(), given.data() + mark, percent);
-    if (percent < 1 || percent > 100) {
+  if (mark != std::string::npos && meant_as_percent(std::string_view(given).substr(0, mark))) {
+    int percent = 0;
+    auto [end, status] = std::from_chars(given.data(), given.data() + mark, percent);
+    bool whole = status == std::errc() && end == given.data() + mark;
+    if (!whole || percent < 1 || percent > 100) {
       error = "a percentage from 1 to 100, not " + given.substr(0, mark + 1);
+      if (given.find_first_not_of("0123456789") != mark)
+        error += " (a whole number; a file whose name starts so is ./" + given + ")";
       return false;
     }
     source = {given.substr(mark + 2), percent};
@@ -179,6 +196,10 @@ QuoteDraw count_for_draw(const std::vector<PlannedFile> &files) {
     FileIdentity identity = identity_of(fd);
     auto same = std::find_if(seen.begin(), seen.end(),
                              [&](const Seen &other) { return other.identity == identity; });
+    if (std::string index = strfile_index_reason(fd, file.shown); !index.empty()) {
+      draw.notes.push_back(file.shown + ": " + index + "; left out of the draw");
+      continue;
+    }
     if (same != seen.end()) {
       draw.notes.push_back(file.shown + ": the same file as " + same->shown +
                            ", which is read once");

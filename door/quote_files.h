@@ -27,7 +27,9 @@ struct QuoteSource {
 };
 
 // False for an empty path or a percentage that is not a whole number from 1
-// to 100, with the reason in error.
+// to 100, with the reason in error. What stands before the first "%:" is a
+// percentage when it starts with a digit, a sign, a dot or a blank and holds
+// no "/" or "\\".
 bool parse_quote_source(const std::string &given, QuoteSource &source, std::string &error);
 
 // The percentages may add up to 100 or less; false, with the figures in

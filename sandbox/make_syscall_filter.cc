@@ -8,6 +8,7 @@
 // sysop's tools, and what the C library makes of them elsewhere; the
 // --into import's own in a filter of its own. Not among them: execve, socket, connect, bind,
 // ptrace, clone, fork, setuid and the other changes of identity, mount, unshare, and anything else.
+// shutdown is allowed on the socket that a --connect run made alone.
 #include <linux/filter.h>
 #include <seccomp.h>
 #include <sys/mman.h>
@@ -81,6 +82,10 @@ bool build(scmp_filter_ctx filter, bool writes_files) {
                        argument(0, SCMP_CMP_EQ, self)) ||
       seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(kill), 1, argument(0, SCMP_CMP_EQ, self)))
     return false;
+  // The clean close of the socket that the run connected, patched in as the pid is.
+  if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(shutdown), 1,
+                       argument(0, SCMP_CMP_EQ, sandbox::OwnSocketPlaceholder)))
+    return false;
   // Memory, never executable: every module is loaded before the filter.
   for (const char *name : {"mmap", "mmap2", "mprotect"}) {
     int call = seccomp_syscall_resolve_name(name);
@@ -112,12 +117,12 @@ std::vector<sock_filter> program(bool writes_files) {
   return bpf;
 }
 
-// The placeholder must stand only for the pid, in tests of equality (which
+// A placeholder must stand only for its value, in tests of equality (which
 // libseccomp may share between kill and tgkill).
-bool placeholder_is_unique(const std::vector<sock_filter> &bpf) {
+bool placeholder_is_unique(const std::vector<sock_filter> &bpf, uint32_t placeholder) {
   int tests = 0;
   for (const sock_filter &instruction : bpf) {
-    if (instruction.k != sandbox::PidPlaceholder) continue;
+    if (instruction.k != placeholder) continue;
     if (instruction.code != (BPF_JMP | BPF_JEQ | BPF_K)) return false;
     ++tests;
   }
@@ -139,8 +144,11 @@ int main(int argc, char **argv) {
     return 2;
   }
   std::vector<sock_filter> run = program(false), writing = program(true);
-  if (run.empty() || writing.empty() || !placeholder_is_unique(run) ||
-      !placeholder_is_unique(writing)) {
+  bool unique = true;
+  for (const std::vector<sock_filter> *bpf : {&run, &writing})
+    unique = unique && !bpf->empty() && placeholder_is_unique(*bpf, sandbox::PidPlaceholder) &&
+             placeholder_is_unique(*bpf, sandbox::OwnSocketPlaceholder);
+  if (!unique) {
     std::fprintf(stderr, "make_syscall_filter: libseccomp cannot build the filters\n");
     return 1;
   }

@@ -262,8 +262,9 @@ class Converter {
     }
     if (!quotes.finish()) return;
     const quote_reading::Quote &quote = quotes.quote();
-    size_t left_out = std::count_if(quote.lines.begin(), quote.lines.end(),
-                                    [](const auto &line) { return !line.kept; });
+    size_t left_out = 0;
+    for (const quote_reading::QuoteLine &line : quote.lines)
+      if (!line.kept) left_out += line.lines;
     if (left_out == 0) return;
     auto first = std::find_if(quote.lines.begin(), quote.lines.end(),
                               [](const auto &line) { return !line.kept; });

@@ -72,12 +72,16 @@ class PieceReader {
 };
 
 // A text line of a quote, kept in its text or left out for want of room.
+// Lines left out one after another are one QuoteLine, so that a quote of any
+// length holds a few thousand at most.
 struct QuoteLine {
   size_t line = 0;
   size_t offset = 0;  // of its piece in the line
   size_t length = 0;  // of its text
   bool kept = false;
-  size_t held = 0;  // bytes of the quote's text before it was tried
+  size_t held = 0;                    // bytes of the quote's text before it was tried
+  size_t lines = 1;                   // the pieces left out, from this one on
+  size_t to_line = 0, to_offset = 0;  // the last of them
 };
 
 struct Quote {

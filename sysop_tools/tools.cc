@@ -12,6 +12,7 @@
 #include "common/diagnostics.h"
 #include "common/file_access.h"
 #include "common/platform.h"
+#include "common/strfile_index.h"
 #include "runtime/plugin_loader.h"
 #include "runtime/system.h"
 #include "sysop_tools/check.h"
@@ -38,6 +39,11 @@ int check_one(const QuoteFile &file) {
     diagnose("--check " + file.shown + ": " + reason);
     return CheckFailed;
   }
+  if (std::string index = strfile_index_reason(fd, file.path); !index.empty()) {
+    diagnose("--check " + file.shown + ": " + index);
+    runtime::system::close_file(fd);
+    return CheckFailed;
+  }
   CheckStatus status = check_quote_file(fd, file.shown, stdout, reason);
   runtime::system::close_file(fd);
   if (status == CheckFailed) diagnose("--check " + file.shown + ": " + reason);
@@ -57,6 +63,11 @@ bool list_one(const QuoteFile &file, QuoteLister &lister) {
   int fd = open_regular_file(file.path, error);
   if (fd < 0) {
     diagnose("--list " + file.shown + ": " + error);
+    return false;
+  }
+  if (std::string index = strfile_index_reason(fd, file.path); !index.empty()) {
+    diagnose("--list " + file.shown + ": " + index);
+    runtime::system::close_file(fd);
     return false;
   }
   size_t listed = 0;

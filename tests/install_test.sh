@@ -33,6 +33,15 @@ case "$out" in
   *) echo "the installed copy showed: $out"; exit 1 ;;
 esac
 
+# The bundled quotes as the sysop is shown them: the prefix's path, with no "..".
+checked=$(cd / && "$@" "$prefix/bin/quote-door" --check --no-config)
+real=$(cd "$prefix" && pwd -P)
+case "$checked" in
+  *"
+$real/share/quote-door/QUOTES.DAT: "*" quotes; "*) ;;
+  *) echo "--check names the bundled quotes otherwise: $checked"; exit 1 ;;
+esac
+
 # The configuration file of the prefix: installed, read by default, setting
 # nothing until the sysop's home is written into it.
 conf=$prefix/etc/quote-door/quote-door.conf

@@ -72,13 +72,55 @@ TEST(QuoteSource, PathsAndPercentagesAsFortuneWritesThem) {
       {"30%:q.txt", {"q.txt", 30}, ""},
       {"100%:/srv/q", {"/srv/q", 100}, ""},
       {"1%:a%:b", {"a%:b", 1}, ""},
-      // Only digits before "%:" make a percentage.
+      // A path of its own when no percentage is meant.
       {"./30%:q.txt", {"./30%:q.txt", std::nullopt}, ""},
       {"x30%:q.txt", {"x30%:q.txt", std::nullopt}, ""},
       {"%:q.txt", {"%:q.txt", std::nullopt}, ""},
       {"0%:q.txt", {}, "a percentage from 1 to 100, not 0%"},
       {"101%:q.txt", {}, "a percentage from 1 to 100, not 101%"},
       {"99999999999%:q.txt", {}, "a percentage from 1 to 100, not 99999999999%"},
+      // A percentage meant but malformed is refused, not taken as a file name.
+      {"-5%:q.txt",
+       {},
+       "a percentage from 1 to 100, not -5% (a whole number; a file whose "
+       "name starts so is ./-5%:q.txt)"},
+      {"+5%:q.txt",
+       {},
+       "a percentage from 1 to 100, not +5% (a whole number; a file whose "
+       "name starts so is ./+5%:q.txt)"},
+      {"1e9%:q.txt",
+       {},
+       "a percentage from 1 to 100, not 1e9% (a whole number; a file whose "
+       "name starts so is ./1e9%:q.txt)"},
+      {"99.5%:q.txt",
+       {},
+       "a percentage from 1 to 100, not 99.5% (a whole number; a file whose "
+       "name starts so is ./99.5%:q.txt)"},
+      {".5%:q.txt",
+       {},
+       "a percentage from 1 to 100, not .5% (a whole number; a file whose "
+       "name starts so is ./.5%:q.txt)"},
+      {" 5%:q.txt",
+       {},
+       "a percentage from 1 to 100, not  5% (a whole number; a file whose "
+       "name starts so is ./ 5%:q.txt)"},
+      {"\t5%:q.txt",
+       {},
+       "a percentage from 1 to 100, not \t5% (a whole number; a file whose "
+       "name starts so is ./\t5%:q.txt)"},
+      {"0x10%:q.txt",
+       {},
+       "a percentage from 1 to 100, not 0x10% (a whole number; a file whose "
+       "name starts so is ./0x10%:q.txt)"},
+      {"5 %:q.txt",
+       {},
+       "a percentage from 1 to 100, not 5 % (a whole number; a file whose "
+       "name starts so is ./5 %:q.txt)"},
+      // A folder before the "%:", or a letter first, is a path.
+      {"./-5%:q.txt", {"./-5%:q.txt", std::nullopt}, ""},
+      {"2024/5%:q.txt", {"2024/5%:q.txt", std::nullopt}, ""},
+      {"C:\\q\\5%:x", {"C:\\q\\5%:x", std::nullopt}, ""},
+      {"1\\5%:x", {"1\\5%:x", std::nullopt}, ""},
       {"30%:", {}, "no quote file named"},
       {"", {}, "no quote file named"},
   };
