@@ -90,6 +90,10 @@ bool sysop_operands_fit(const Options &options, std::string &error) {
     error = "too many arguments: --file takes the place of PATH, so at most a LABEL";
   else if (!tool && options.operands.size() > 2)
     error = "too many arguments: at most a LABEL and a PATH";
+  else if (!options.into.empty() && !(tool && options.tool == Tool::FromFortune))
+    error = "--into goes with --from-fortune";
+  else if (options.strict && options.into.empty())
+    error = "--strict goes with --into";
   else if (options.pick && picked > 1 && (!tool || listing))
     error = "--pick numbers the quotes of one file, and " + std::to_string(picked) +
             " quote files are given" + (listing ? ": name one, as --list FILE --pick N" : "");

@@ -50,6 +50,8 @@ struct Options {
   bool no_wait = false;
   bool no_sandbox = false;  // for debugging: the run is not confined
   std::string fortune;
+  std::string into;     // --from-fortune's quote file to replace, rather than stdout
+  bool strict = false;  // --into refuses a file with warnings
   // The configuration file that --config names; --no-config for none.
   std::string config;
   bool no_config = false;

@@ -130,9 +130,11 @@ class Checker {
     warn_second_marker(quote);
   }
 
-  // Writes the warnings in line order and the summary; the number of warnings.
-  size_t report(std::FILE *out) {
-    if (quotes_ == 0)
+  // Writes the warnings in line order and, unless counts are asked for, the
+  // summary; the number of warnings.
+  size_t report(std::FILE *out, CheckCounts *counts) {
+    // A tool that sums up for itself says what no quote means to it.
+    if (quotes_ == 0 && !counts)
       warnings_.push_back({0,
                            name_ + ": warning: no quote in the file: a caller sees only the prompt",
                            Phase::OfTheFile});
@@ -144,6 +146,10 @@ class Checker {
     for (const Warning &warning : warnings_) {
       std::fprintf(out, "%s\n", warning.text.c_str());
       count += warning.count;
+    }
+    if (counts) {
+      *counts = {quotes_, count};
+      return count;
     }
     std::string summary = name_ + ": " + plural(quotes_, "quote", "quotes");
     if (filter_) summary += ", " + std::to_string(passing_) + " passing " + filter_->described();
@@ -441,7 +447,7 @@ class Checker {
 }  // namespace
 
 CheckStatus check_quote_file(int fd, const std::string &name, std::FILE *out, std::string &error,
-                             const QuoteFilter *filter) {
+                             const QuoteFilter *filter, CheckCounts *counts) {
   quote_reading::PieceReader reader(fd);
   quote_reading::QuoteAssembler quotes;
   Checker checker(name, filter);
@@ -455,7 +461,7 @@ CheckStatus check_quote_file(int fd, const std::string &name, std::FILE *out, st
     return CheckFailed;
   }
   if (quotes.finish()) checker.take(quotes.quote());
-  return checker.report(out) == 0 ? CheckClean : CheckWarned;
+  return checker.report(out, counts) == 0 ? CheckClean : CheckWarned;
 }
 
 }  // namespace door

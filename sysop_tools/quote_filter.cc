@@ -2,15 +2,40 @@
 // The filters of --match, --short and --long.
 #include "sysop_tools/quote_filter.h"
 
+#include <cstring>
+
+#include "runtime/unicode_cp437.h"
 #include "sysop_tools/quote_reading.h"
 
 namespace door {
 
 namespace {
 
-// The pattern as the quote file's bytes spell it. The pattern's bytes are
-// taken as they are: a pattern of ASCII, or of code page 437 bytes, matches.
-std::string in_code_page_437(const std::string &pattern) { return pattern; }
+// The pattern as the quote file's bytes spell it: UTF-8 turned into code
+// page 437 by the import's table, each stand-in taken literally (the
+// ellipsis' "..." matches three dots, not any three characters). A pattern
+// that is not UTF-8 is taken as code page 437 bytes already.
+std::string in_code_page_437(const std::string &pattern) {
+  std::string whole;
+  runtime::Cp437Counts counts;
+  size_t bad_at = 0;
+  if (!runtime::utf8_to_cp437(pattern, whole, counts, bad_at)) return pattern;
+  if (counts.stood_in == 0) return whole;
+  std::string converted;
+  for (size_t at = 0; at < pattern.size();) {
+    size_t length = 1;
+    while (at + length < pattern.size() && (pattern[at + length] & 0xC0) == 0x80) ++length;
+    std::string character;
+    runtime::Cp437Counts one;
+    runtime::utf8_to_cp437(std::string_view(pattern).substr(at, length), character, one, bad_at);
+    for (char c : character) {
+      if (one.stood_in > 0 && c != '\0' && std::strchr(".[]()*+?{}|^$\\", c)) converted += '\\';
+      converted += c;
+    }
+    at += length;
+  }
+  return converted;
+}
 
 }  // namespace
 

@@ -45,6 +45,12 @@ TEST(QuoteFilter, PassesTheQuotesThatMatchAndFitTheLength) {
        "\x90\x83\x8a",
        false},
       {"a dot takes a byte past ASCII", {.match = "^caf.$"}, "caf\x82", true},
+      // A pattern in UTF-8, as a terminal types it, is read as code page 437.
+      {"UTF-8 e acute is byte 0x82", {.match = "caf\u00e9"}, "caf\x82", true},
+      {"UTF-8 box drawing is its byte", {.match = "\u2500\u2591"}, "a\xc4\xb0" "b", true},
+      {"a stand-in is taken literally", {.match = "wait\u2026"}, "wait...", true},
+      {"a stand-in's dots are no wildcards", {.match = "wait\u2026"}, "waitabc", false},
+      {"a curly quote stands for a straight one", {.match = "\u201chi"}, "say \"hi", true},
       {"short: exactly N bytes", {.at_most = 39}, Text, true},
       {"short: one byte over", {.at_most = 38}, Text, false},
       {"long: exactly N bytes is not long", {.more_than = 39}, Text, false},
