@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bbs_files/drop_file.h"
+#include "caller_line/screen_probe.h"
 #include "caller_line/terminal.h"
 #include "common/diagnostics.h"
 #include "common/home_drive.h"
@@ -97,6 +98,19 @@ std::string home_folder(const door::Options &options, const std::string &home, i
   return "";
 }
 
+// The table for bytes 128-255 in a character set; none for code page 437,
+// whose bytes go out as they are.
+bool high_bytes_for(door::Charset charset, std::unique_ptr<std::array<std::string, 128>> &table) {
+  table.reset();
+  if (charset != door::Charset::Utf8 && charset != door::Charset::Ascii) return true;
+  table = std::make_unique<std::array<std::string, 128>>();
+  if (charset == door::Charset::Ascii) {
+    door::cp437_to_ascii(*table);
+    return true;
+  }
+  return door::cp437_to_utf8(*table);
+}
+
 bool needs_bundled_module(const door::Options &options) {
   return options.plugin.empty() &&
          (options.action == door::Action::Run || options.tool == door::Tool::List);
@@ -149,6 +163,20 @@ int main(int argc, char **argv) {
   if (options.telnet || (drop.telnet && door::telnet_built()))
     line.telnet = options.telnet.value_or(door::Telnet::Mode::Proxy);
   if (line.telnet && !door::load_telnet(error)) return fail(error, 1);
+  // A door's caller's terminal is asked, unless the drop file says it has no
+  // ANSI; a terminal here shows the locale's set; anything else (a pipe, a
+  // file) gets the quote file's bytes.
+  door::Charset charset = options.charset;
+  bool probe = charset == door::Charset::Auto && line.door && drop.ansi;
+  if (charset == door::Charset::Auto && line.door && !drop.ansi)
+    charset = door::Charset::Ascii;
+  else if (charset == door::Charset::Auto && !line.door)
+    charset = door::line_system::is_terminal(line.out) ? door::local_terminal_charset()
+                                                        : door::Charset::Cp437;
+  if (line.telnet == door::Telnet::Mode::Serve) {
+    line.ask_type = probe;
+    line.ask_size = !options.columns;
+  }
   if (line.door) {
     door::keep_diagnostics_off(line.out);
     if (line.in != line.out) door::keep_diagnostics_off(line.in);
@@ -177,15 +205,12 @@ int main(int argc, char **argv) {
   if (!home_shown.empty() && (home = home_folder(options, home_shown, status)).empty())
     return status;
 
-  // The table only when asked for: 4 KB that a run would otherwise touch.
-  std::unique_ptr<std::array<std::string, 128>> utf8;
-  if (options.utf8) {
-    utf8 = std::make_unique<std::array<std::string, 128>>();
-    if (!door::cp437_to_utf8(*utf8))
-      return fail(std::string("--utf8: this system's ") + door::Cp437Converter +
-                      " cannot convert code page 437",
-                  1);
-  }
+  // The table only when needed: 4 KB that a run would otherwise touch.
+  std::unique_ptr<std::array<std::string, 128>> high_bytes;
+  if (!high_bytes_for(charset, high_bytes))
+    return fail(std::string("--charset=utf8: this system's ") + door::Cp437Converter +
+                    " cannot convert code page 437",
+                1);
 
   // The sysop's tools read the quote file and end; --list runs the module itself.
   std::string module = door::canonical_module(options.plugin.empty() ? door::bundled_plugin(folder)
@@ -205,7 +230,7 @@ int main(int argc, char **argv) {
     if (options.tool == door::Tool::List && !listing.load(module, error)) return fail(error, 1);
     door::confine(options, home);
     return door::run_tool({options.tool, files, fortunes, home, home_shown, &listing, color,
-                           utf8.get(), configuration});
+                           high_bytes.get(), configuration});
   }
 
   // A caller's terminal gives single keys, unechoed, and no signals from here
@@ -221,7 +246,17 @@ int main(int argc, char **argv) {
 
   // The host outlives the module, whose terminate hook may still call it.
   door::Connection connection(line);
-  door::Screen screen(connection, color, utf8.get());
+  // Asked once the caller's keys are single, so that the terminal's answers
+  // need no Enter.
+  door::CallerScreen found;
+  if (probe || line.ask_size) found = door::find_caller_screen(connection, probe);
+  // Found UTF-8 on a system that cannot convert: ASCII shows on it too.
+  if (found.charset && !high_bytes_for(charset = *found.charset, high_bytes))
+    high_bytes_for(door::Charset::Ascii, high_bytes);
+  std::optional<int> columns = options.columns ? options.columns : found.columns;
+  if (!columns && door::line_system::is_terminal(line.out))
+    columns = door::line_system::terminal_columns(line.out);
+  door::Screen screen(connection, color, high_bytes.get(), columns.value_or(0));
   std::string none_left;
   std::string file = door::choose_quote_file(options.files, none_left);
   door::DoorHost host(screen, connection,

@@ -105,6 +105,18 @@ bool apply_option(const OptionRow &row, std::string_view named, bool negated,
     case Effect::Color:
       if (!value) options.color = ColorMode::Always;
       return !value || parse_color(*value, options.color) || bad_value();
+    case Effect::Charset:
+      if (row.operand == Operand::None) {
+        options.charset = negated ? Charset::Auto : Charset::Utf8;
+        return true;
+      }
+      if (auto charset = charset_called(*value)) {
+        options.charset = *charset;
+        return true;
+      }
+      return bad_value();
+    case Effect::Columns:
+      return parse_number(*value, 1, 999, options.columns) || bad_value();
     case Effect::Pick:
       return parse_number<int32_t>(*value, 0, INT32_MAX, options.pick) || bad_value();
     case Effect::Timeout:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bbs_files/drop_file.h"
+#include "caller_line/charset.h"
 #include "caller_line/telnet.h"
 #include "door/quote_files.h"
 #include "sysop_tools/tools.h"
@@ -28,7 +29,8 @@ struct Options {
   std::optional<int32_t> pick;     // what next_random returns, when given
   std::string home;                // the host directory; empty for the bundled quotes' folder
   std::string plugin;              // the module; empty for the bundled one
-  bool utf8 = false;               // show CP437 bytes 128-255 as UTF-8
+  Charset charset = Charset::Auto;  // what the caller's terminal shows
+  std::optional<int> columns;        // the caller's width, when given
   std::string drop_file;           // the BBS's drop file; door mode when given
   std::optional<int> timeout;      // seconds the run may last
   bool crlf = false;               // every LF as CR LF
@@ -69,6 +71,10 @@ enum class Effect {
   // to 100 at most; the option may be given many times
   QuoteFile,
   Color,       // sets color from a word of --color
+  // sets charset from a word of --charset; a row without a value (--utf8)
+  // sets UTF-8, and --no-NAME the default again
+  Charset,
+  Columns,     // sets columns, 1 to 999
   Pick,        // sets pick, 0 to 2^31 - 1
   Timeout,     // sets timeout, whole seconds from 1 to a year
   Telnet,      // sets telnet: serve, alone or as a word, or proxy; --no-NAME clears it

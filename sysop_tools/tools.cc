@@ -98,7 +98,7 @@ int list(const ToolRun &run) {
   std::vector<QuoteFile> files = quote_files_of(run);
   bool listed = true;
   {
-    QuoteLister lister(*run.plugin, {run.color, run.utf8}, stdout);
+    QuoteLister lister(*run.plugin, {run.color, run.high_bytes}, stdout);
     for (const QuoteFile &file : files) {
       if (files.size() > 1) std::printf("=== %s ===\n", file.shown.c_str());
       listed = list_one(file, lister) && listed;

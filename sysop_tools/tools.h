@@ -23,7 +23,7 @@ struct ToolRun {
   std::string home_shown;             // that folder as the sysop named it
   runtime::Plugin *plugin = nullptr;  // the module that --list runs, loaded
   bool color = false;
-  const std::array<std::string, 128> *utf8 = nullptr;
+  const std::array<std::string, 128> *high_bytes = nullptr;
   std::string configuration;  // the configuration file read, for --check to name; or empty
 };
 
