@@ -21,7 +21,13 @@ constexpr size_t PendingBound = 16 * 1024;
 
 Screen::Screen(Output &output, bool color, const std::array<std::string, 128> *high_bytes,
                int columns)
-    : output_(output), color_(color), high_bytes_(high_bytes) {
+    : output_(output), color_(color) {
+  show_as(high_bytes, columns);
+}
+
+void Screen::show_as(const std::array<std::string, 128> *high_bytes, int columns) {
+  high_bytes_ = high_bytes;
+  flow_.reset();
   if (columns > 0 && columns < FullWidth) flow_.emplace(columns);
 }
 

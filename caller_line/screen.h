@@ -38,6 +38,10 @@ class Screen {
   Screen(Output &output, bool color, const std::array<std::string, 128> *high_bytes,
          int columns = 0);
 
+  // The caller's character set and width as found once the screen was
+  // made, before anything was shown: as for the constructor.
+  void show_as(const std::array<std::string, 128> *high_bytes, int columns);
+
   void put(unsigned char c);
   void put(const char *text);
   void set_color(uint8_t color);

@@ -64,6 +64,7 @@ class Telnet {
   telnet_t *telnet_;
   std::function<void(std::string_view)> send_;
   std::string *data_ = nullptr;  // where receive puts data bytes
+  bool asked_type_ = false;      // served, the type was asked for
   std::string terminal_type_;
   bool type_answered_ = false;
   std::optional<int> columns_;

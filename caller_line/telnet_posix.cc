@@ -29,12 +29,9 @@ Library Libtelnet;
 // not), suppresses go-ahead, sends and takes 8-bit data, and lets the client
 // say its terminal's type and window size.
 constexpr telnet_telopt_t Options[] = {
-    {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
-    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
-    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
-    {TELNET_TELOPT_TTYPE, TELNET_WONT, TELNET_DO},
-    {TELNET_TELOPT_NAWS, TELNET_WONT, TELNET_DO},
-    {-1, 0, 0},
+    {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT}, {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO}, {TELNET_TELOPT_TTYPE, TELNET_WONT, TELNET_DO},
+    {TELNET_TELOPT_NAWS, TELNET_WONT, TELNET_DO},   {-1, 0, 0},
 };
 // As much of a terminal type as is kept: the longest of the table's names
 // and their kin fit many times over.
@@ -78,6 +75,7 @@ void Telnet::start(bool ask_type, bool ask_size) {
   Libtelnet.negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
   Libtelnet.negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_BINARY);
   Libtelnet.negotiate(telnet_, TELNET_DO, TELNET_TELOPT_BINARY);
+  asked_type_ = ask_type;
   if (ask_type) Libtelnet.negotiate(telnet_, TELNET_DO, TELNET_TELOPT_TTYPE);
   if (ask_size) Libtelnet.negotiate(telnet_, TELNET_DO, TELNET_TELOPT_NAWS);
 }
@@ -95,7 +93,8 @@ void Telnet::on_event(telnet_t *, telnet_event_t *event, void *self) {
   switch (event->type) {
     case TELNET_EV_WILL:
       // The type is asked for once the client will send it.
-      if (event->neg.telopt == TELNET_TELOPT_TTYPE) Libtelnet.ttype_send(telnet.telnet_);
+      if (event->neg.telopt == TELNET_TELOPT_TTYPE && telnet.asked_type_)
+        Libtelnet.ttype_send(telnet.telnet_);
       break;
     case TELNET_EV_WONT:
       if (event->neg.telopt == TELNET_TELOPT_TTYPE) telnet.type_answered_ = true;

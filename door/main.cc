@@ -98,18 +98,32 @@ std::string home_folder(const door::Options &options, const std::string &home, i
   return "";
 }
 
-// The table for bytes 128-255 in a character set; none for code page 437,
-// whose bytes go out as they are.
-bool high_bytes_for(door::Charset charset, std::unique_ptr<std::array<std::string, 128>> &table) {
-  table.reset();
-  if (charset != door::Charset::Utf8 && charset != door::Charset::Ascii) return true;
-  table = std::make_unique<std::array<std::string, 128>>();
-  if (charset == door::Charset::Ascii) {
-    door::cp437_to_ascii(*table);
-    return true;
+// The tables for bytes 128-255 that a run may show: only those its
+// character set, or a probe, may need, as each is 4 KB that a run would
+// otherwise touch; built before the sandbox, which keeps iconv from its
+// modules. Utf8 is none when the system cannot convert.
+struct HighBytes {
+  std::unique_ptr<std::array<std::string, 128>> utf8;
+  std::unique_ptr<std::array<std::string, 128>> ascii;
+
+  HighBytes(door::Charset charset, bool probe) {
+    if (charset == door::Charset::Utf8 || probe) {
+      utf8 = std::make_unique<std::array<std::string, 128>>();
+      if (!door::cp437_to_utf8(*utf8)) utf8.reset();
+    }
+    if (charset == door::Charset::Ascii || probe) {
+      ascii = std::make_unique<std::array<std::string, 128>>();
+      door::cp437_to_ascii(*ascii);
+    }
   }
-  return door::cp437_to_utf8(*table);
-}
+  // None for code page 437, whose bytes go out as they are. UTF-8 found on
+  // a system that cannot convert shows as ASCII, which a UTF-8 terminal shows too.
+  const std::array<std::string, 128> *table(door::Charset charset) const {
+    if (charset == door::Charset::Utf8 && utf8) return utf8.get();
+    if (charset == door::Charset::Utf8 || charset == door::Charset::Ascii) return ascii.get();
+    return nullptr;
+  }
+};
 
 bool needs_bundled_module(const door::Options &options) {
   return options.plugin.empty() &&
@@ -172,7 +186,7 @@ int main(int argc, char **argv) {
     charset = door::Charset::Ascii;
   else if (charset == door::Charset::Auto && !line.door)
     charset = door::line_system::is_terminal(line.out) ? door::local_terminal_charset()
-                                                        : door::Charset::Cp437;
+                                                       : door::Charset::Cp437;
   if (line.telnet == door::Telnet::Mode::Serve) {
     line.ask_type = probe;
     line.ask_size = !options.columns;
@@ -205,9 +219,8 @@ int main(int argc, char **argv) {
   if (!home_shown.empty() && (home = home_folder(options, home_shown, status)).empty())
     return status;
 
-  // The table only when needed: 4 KB that a run would otherwise touch.
-  std::unique_ptr<std::array<std::string, 128>> high_bytes;
-  if (!high_bytes_for(charset, high_bytes))
+  HighBytes high_bytes(charset, probe);
+  if (charset == door::Charset::Utf8 && !high_bytes.utf8)
     return fail(std::string("--charset=utf8: this system's ") + door::Cp437Converter +
                     " cannot convert code page 437",
                 1);
@@ -230,7 +243,7 @@ int main(int argc, char **argv) {
     if (options.tool == door::Tool::List && !listing.load(module, error)) return fail(error, 1);
     door::confine(options, home);
     return door::run_tool({options.tool, files, fortunes, home, home_shown, &listing, color,
-                           high_bytes.get(), configuration});
+                           high_bytes.table(charset), configuration});
   }
 
   // A caller's terminal gives single keys, unechoed, and no signals from here
@@ -246,17 +259,10 @@ int main(int argc, char **argv) {
 
   // The host outlives the module, whose terminate hook may still call it.
   door::Connection connection(line);
-  // Asked once the caller's keys are single, so that the terminal's answers
-  // need no Enter.
-  door::CallerScreen found;
-  if (probe || line.ask_size) found = door::find_caller_screen(connection, probe);
-  // Found UTF-8 on a system that cannot convert: ASCII shows on it too.
-  if (found.charset && !high_bytes_for(charset = *found.charset, high_bytes))
-    high_bytes_for(door::Charset::Ascii, high_bytes);
-  std::optional<int> columns = options.columns ? options.columns : found.columns;
+  std::optional<int> columns = options.columns;
   if (!columns && door::line_system::is_terminal(line.out))
     columns = door::line_system::terminal_columns(line.out);
-  door::Screen screen(connection, color, high_bytes.get(), columns.value_or(0));
+  door::Screen screen(connection, color, high_bytes.table(charset), columns.value_or(0));
   std::string none_left;
   std::string file = door::choose_quote_file(options.files, none_left);
   door::DoorHost host(screen, connection,
@@ -275,6 +281,14 @@ int main(int argc, char **argv) {
   if (!plugin.load(module, error)) return fail(error, 1);
   // From here on the run reads its quotes and talks to its caller, and nothing more.
   door::confine(options, home);
+  // The caller's terminal is asked once its keys are single, so that its
+  // answers need no Enter, and once the module has loaded, so that a run
+  // that cannot serve sends the caller nothing.
+  if (probe || line.ask_size) {
+    door::CallerScreen found = door::find_caller_screen(connection, probe);
+    if (!options.columns && found.columns) columns = found.columns;
+    screen.show_as(high_bytes.table(found.charset.value_or(charset)), columns.value_or(0));
+  }
 
   // A caller who hangs up ends the output, not the program.
   door::survive_a_broken_line();

@@ -31,7 +31,8 @@ std::string described(const Options &options) {
     if (!text->empty()) out << " " << name << "=" << *text;
   if (options.charset != door::Charset::Auto)
     out << " charset=" << door::charset_name(options.charset);
-  for (auto [name, flag] : {std::pair{"crlf", options.crlf}, {"telnet", options.telnet.has_value()}})
+  for (auto [name, flag] :
+       {std::pair{"crlf", options.crlf}, {"telnet", options.telnet.has_value()}})
     if (flag) out << " " << name;
   for (const door::QuoteSource &file : options.files)
     out << " file=" << (file.percent ? std::to_string(*file.percent) + "%:" : "") << file.path;
@@ -176,7 +177,7 @@ TEST(Configuration, EveryKeyOfTheTableIsTaken) {
   for (const door::OptionRow &row : door::option_rows()) {
     if (!row.config_key) continue;
     bool taken = false;
-    for (const char *value : {"yes", "5", "never", "/x"}) {
+    for (const char *value : {"yes", "5", "never", "/x", "cp437"}) {
       Options options;
       std::string error;
       if (!door::apply_config({{row.name, value, 1}}, "q.conf", options, error)) continue;

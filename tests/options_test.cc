@@ -181,7 +181,9 @@ TEST(OptionTable, EveryRowIsWhole) {
     if (row.negatable) {
       EXPECT_EQ(door::find_option("--no-" + name, negated), &row) << name;
       EXPECT_TRUE(negated) << name;
-      EXPECT_TRUE(row.effect == door::Effect::Flag || row.effect == door::Effect::Telnet) << name;
+      EXPECT_TRUE(row.effect == door::Effect::Flag || row.effect == door::Effect::Telnet ||
+                  row.effect == door::Effect::Charset)
+          << name;
     }
     if (row.letter) {
       EXPECT_EQ(door::find_option(std::string("-") + row.letter, negated), &row);
