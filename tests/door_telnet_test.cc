@@ -128,6 +128,35 @@ TEST_F(DoorTelnetTest, ServingItselfAsksForCharacterModeAndRefusesTheRest) {
   EXPECT_TRUE(end.out.ends_with(Shown + "\r\n\x1b[0m"));
 }
 
+// A client whose terminal does not answer the probe: its terminal type
+// says the character set, its window size the width.
+TEST_F(DoorTelnetTest, ServingItselfTakesTheClientsTerminalTypeAndWidth) {
+  struct Case {
+    std::string type;
+    std::string shown;  // the quote's first line at 12 columns
+  } cases[] = {
+      {"xterm-256color", "  Caf\xc3\xa1 ok --\r\n  Anon"},
+      {"ANSI", "  Caf\xa0 ok --\r\n  Anon"},
+  };
+  for (const auto &c : cases) {
+    SocketSession caller({.args = {Door, "--color=never", "--telnet", "L",
+                                   dir.write("q.txt", "Caf\xa0 ok -- Anon\n")}},
+                         0);
+    ASSERT_TRUE(caller.wait_for(AskedForAuto + Probe, 10s))
+        << testing::PrintToString(caller.screen());
+    caller.type(WillTtype + "\xff\xfa\x18\x00"s + c.type + "\xff\xf0" + WillNaws +
+                "\xff\xfa\x1f\x00\x0c\x00\x18\xff\xf0"s);
+    ASSERT_TRUE(caller.wait_for("KEY ]", 10s)) << testing::PrintToString(caller.screen());
+    caller.type("k");
+    Finished end = caller.finish(10s);
+    EXPECT_EQ(end.exit_code, 0);
+    // The type was asked for (IAC SB TTYPE SEND), then the quote within 12 columns.
+    EXPECT_NE(end.out.find(Probe + "\xff\xfa\x18\x01\xff\xf0"s + Erase + c.shown + "\r\n"),
+              std::string::npos)
+        << testing::PrintToString(end.out);
+  }
+}
+
 TEST_F(DoorTelnetTest, ARefusedOptionDoesNotLoop) {
   SocketSession caller(served(), 0);
   ASSERT_TRUE(caller.wait_for("KEY\x1b[0;37m ]", 10s)) << caller.screen();
