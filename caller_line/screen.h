@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "caller_line/line_flow.h"
@@ -41,6 +42,9 @@ class Screen {
   // The caller's character set and width as found once the screen was
   // made, before anything was shown: as for the constructor.
   void show_as(const std::array<std::string, 128> *high_bytes, int columns);
+
+  // Bytes for the terminal, not shown: before anything else, in the same write.
+  void send_first(std::string_view bytes) { pending_.insert(0, bytes); }
 
   void put(unsigned char c);
   void put(const char *text);

@@ -50,9 +50,8 @@ CallerScreen find_caller_screen(Connection &connection, bool probe) {
     }
     data.clear();
   }
-  if (probe) connection.send(Erase);
-
   CallerScreen found;
+  if (probe) found.erase = Erase;
   if (reports.size() >= 2 && reports[0].row == reports[1].row) {
     int moved = reports[1].column - reports[0].column;
     if (moved == 1) found.charset = Charset::Utf8;

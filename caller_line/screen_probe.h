@@ -7,6 +7,7 @@
 #define CALLER_LINE_SCREEN_PROBE_H
 
 #include <optional>
+#include <string>
 
 #include "caller_line/charset.h"
 #include "caller_line/connection.h"
@@ -16,9 +17,13 @@ namespace door {
 struct CallerScreen {
   std::optional<Charset> charset;
   std::optional<int> columns;
+  // What erases the probe, to go out first in the screen's one write: sent
+  // on its own, a second small write would wait for the caller's delayed
+  // acknowledgement of the first (Nagle's rule), some 40 ms.
+  std::string erase;
 };
 
-// With probe, asks the terminal and erases what it showed, giving code page
+// With probe, asks the terminal, giving code page
 // 437 when it has not answered within a second (a telnet client's terminal
 // type, when it said one, decides first). Serving telnet, the client's
 // answers to what the line asked (its type, its window's size) are read

@@ -288,6 +288,7 @@ int main(int argc, char **argv) {
     door::CallerScreen found = door::find_caller_screen(connection, probe);
     if (!options.columns && found.columns) columns = found.columns;
     screen.show_as(high_bytes.table(found.charset.value_or(charset)), columns.value_or(0));
+    screen.send_first(found.erase);
   }
 
   // A caller who hangs up ends the output, not the program.
