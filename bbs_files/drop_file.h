@@ -19,6 +19,15 @@ const char *format_name(DropFormat format);
 // DORINFO.DEF or CHAIN.TXT, or those names without the extension, in any case.
 std::optional<DropFormat> format_called(const std::string &word);
 
+// Lists of every format, for the help and messages:
+// "DOOR32.SYS, DOOR.SYS, DORINFO.DEF or CHAIN.TXT", the names format_called takes;
+std::string format_names();
+// "DOOR32.SYS, DOOR.SYS, DORINFOn.DEF or CHAIN.TXT", as the files are named;
+std::string drop_file_names();
+// "DOOR32.SYS's socket or serial descriptor": the lines a drop file can name
+// beside the standard streams.
+std::string drop_file_lines();
+
 struct DropFile {
   DropFormat format = DropFormat::DoorSys;
   // The descriptor the caller is on (DOOR32.SYS comm type 1 or 2); none for
@@ -42,14 +51,16 @@ std::vector<DropFormat> formats_by_content(const std::string &text);
 // Reads the text as a drop file of this format. A field that is missing or
 // malformed counts as unknown, bar DOOR32.SYS's comm type and descriptor:
 // false with the reason in error when they are not numbers it can use.
-bool parse_drop_file(const std::string &text, DropFormat format, DropFile &drop,
-                     std::string &error);
+// Without reads_line the caller's line is known otherwise (--connect), and
+// DOOR32.SYS's descriptor is not read: it may be -1.
+bool parse_drop_file(const std::string &text, DropFormat format, DropFile &drop, std::string &error,
+                     bool reads_line = true);
 
 // Reads the drop file at path, in the format named (by --dropfile-format),
 // else the one its name or content says; false with one line naming the file
 // in error when it cannot be read or placed.
 bool read_drop_file(const std::string &path, std::optional<DropFormat> named, DropFile &drop,
-                    std::string &error);
+                    std::string &error, bool reads_line = true);
 
 }  // namespace door
 

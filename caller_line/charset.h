@@ -7,8 +7,6 @@
 #include <optional>
 #include <string_view>
 
-#include "caller_line/line_handle.h"
-
 namespace door {
 
 // Auto: found for each run, by the locale, the drop file or the caller's terminal.

@@ -10,11 +10,16 @@
 #include <string>
 #include <string_view>
 
-#include "caller_line/line_handle.h"
+#include "caller_line/loopback_address.h"
+#include "common/line_handle.h"
 
 namespace door {
 
 using Clock = std::chrono::steady_clock;
+
+// The standard input's and output's handles.
+LineHandle standard_input();
+LineHandle standard_output();
 
 namespace line_system {
 
@@ -68,6 +73,19 @@ std::ptrdiff_t write_some(LineHandle handle, bool socket, std::string_view bytes
                           std::optional<Clock::time_point> deadline, int &error);
 // Drops what a terminal holds of the caller's typing.
 void drop_terminal_input(LineHandle handle);
+
+// Connects to the address without waiting past by: the connected socket, or
+// NoLine with the reason in error ("Connection refused").
+LineHandle connect_to(const LoopbackAddress &address, Clock::time_point by, std::string &error);
+// Whether the far end has closed or reset the connection, waiting until by
+// at most for it to say: a byte sent first means it has not.
+bool closed_by_peer(LineHandle socket, Clock::time_point by);
+// Ends a connection that this program made: its side shut for writing, so
+// that all it sent arrives, then what the far end still sends read and
+// dropped until it closes its side or by passes, and the socket closed. A
+// socket closed with bytes unread would be reset, and the far end could lose
+// the last of what was sent.
+void close_connection(LineHandle socket, Clock::time_point by);
 
 }  // namespace line_system
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The caller's line on a POSIX system: descriptors, poll, and termios for a terminal.
+#include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "caller_line/line_system.h"
 
@@ -137,6 +140,64 @@ std::ptrdiff_t write_some(LineHandle handle, bool socket, std::string_view bytes
 }
 
 void drop_terminal_input(LineHandle handle) { tcflush(fd_of(handle), TCIFLUSH); }
+
+LineHandle connect_to(const LoopbackAddress &address, Clock::time_point by, std::string &error) {
+  sockaddr_storage storage = {};
+  socklen_t size = 0;
+  if (address.ipv6) {
+    auto *ipv6 = reinterpret_cast<sockaddr_in6 *>(&storage);
+    ipv6->sin6_family = AF_INET6;
+    ipv6->sin6_port = htons(address.port);
+    ipv6->sin6_addr = in6addr_loopback;
+    size = sizeof *ipv6;
+  } else {
+    auto *ipv4 = reinterpret_cast<sockaddr_in *>(&storage);
+    ipv4->sin_family = AF_INET;
+    ipv4->sin_port = htons(address.port);
+    std::memcpy(&ipv4->sin_addr, address.ipv4.data(), address.ipv4.size());
+    size = sizeof *ipv4;
+  }
+  int fd = socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return NoLine;
+  }
+  int status = connect(fd, reinterpret_cast<sockaddr *>(&storage), size) == 0 ? 0 : errno;
+  if (status == EINPROGRESS || status == EINTR) {
+    Wait waited = wait_for(fd, POLLOUT, by);
+    socklen_t length = sizeof status;
+    if (waited == Wait::TimeUp)
+      status = ETIMEDOUT;
+    else if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &status, &length) != 0)
+      status = errno;
+  }
+  // Served as a blocking descriptor, as a BBS hands one down.
+  if (status == 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) status = errno;
+  if (status == 0) return fd;
+  error = std::strerror(status);
+  close(fd);
+  return NoLine;
+}
+
+bool closed_by_peer(LineHandle socket, Clock::time_point by) {
+  if (wait_for(socket, POLLIN, by) != Wait::Ready) return false;
+  char byte;
+  ssize_t got = recv(fd_of(socket), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
+void close_connection(LineHandle socket, Clock::time_point by) {
+  int fd = fd_of(socket);
+  if (shutdown(fd, SHUT_WR) == 0) {
+    char bytes[512];
+    // Bounded in bytes as in time, so that a flood cannot hold the door.
+    for (int reads = 0; reads < 128 && wait_for(fd, POLLIN, by) == Wait::Ready; ++reads) {
+      ssize_t got = recv(fd, bytes, sizeof bytes, MSG_DONTWAIT);
+      if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) break;
+    }
+  }
+  close(fd);
+}
 
 }  // namespace line_system
 

@@ -4,12 +4,14 @@
 #include <winsock2.h>
 // After winsock2.h, which must come first.
 #include <windows.h>
+#include <ws2tcpip.h>
 
 #include <fcntl.h>
 #include <io.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <iterator>
 
 #include "caller_line/line_system.h"
@@ -214,6 +216,20 @@ std::ptrdiff_t write_to_pipe(HANDLE pipe, std::string_view bytes,
   return -1;
 }
 
+// The reason a connection could not be made, in the words of a POSIX system.
+std::string socket_error_text(int error) {
+  switch (error) {
+    case WSAECONNREFUSED:
+      return "Connection refused";
+    case WSAETIMEDOUT:
+      return "Connection timed out";
+    case WSAEADDRNOTAVAIL:
+      return "Cannot assign requested address";
+    default:
+      return "Winsock error " + std::to_string(error);
+  }
+}
+
 }  // namespace
 
 LineHandle standard_input() { return reinterpret_cast<LineHandle>(GetStdHandle(STD_INPUT_HANDLE)); }
@@ -381,6 +397,71 @@ std::ptrdiff_t write_some(LineHandle handle, bool socket, std::string_view bytes
 
 void drop_terminal_input(LineHandle handle) {
   if (kind_of(handle) == Kind::Console) FlushConsoleInputBuffer(handle_of(handle));
+}
+
+LineHandle connect_to(const LoopbackAddress &address, Clock::time_point by, std::string &error) {
+  sockaddr_storage storage = {};
+  int size = 0;
+  if (address.ipv6) {
+    auto *ipv6 = reinterpret_cast<sockaddr_in6 *>(&storage);
+    ipv6->sin6_family = AF_INET6;
+    ipv6->sin6_port = htons(address.port);
+    ipv6->sin6_addr.s6_addr[15] = 1;  // ::1
+    size = sizeof *ipv6;
+  } else {
+    auto *ipv4 = reinterpret_cast<sockaddr_in *>(&storage);
+    ipv4->sin_family = AF_INET;
+    ipv4->sin_port = htons(address.port);
+    std::memcpy(&ipv4->sin_addr, address.ipv4.data(), address.ipv4.size());
+    size = sizeof *ipv4;
+  }
+  // Overlapped, as send_by writes it, and inherited by no other program.
+  SOCKET made = winsock_started() ? WSASocketW(storage.ss_family, SOCK_STREAM, IPPROTO_TCP, nullptr,
+                                               0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT)
+                                  : INVALID_SOCKET;
+  if (made == INVALID_SOCKET) {
+    error = socket_error_text(WSAGetLastError());
+    return NoLine;
+  }
+  u_long nonblocking = 1;
+  int status = ioctlsocket(made, FIONBIO, &nonblocking) == 0 &&
+                       connect(made, reinterpret_cast<sockaddr *>(&storage), size) == 0
+                   ? 0
+                   : WSAGetLastError();
+  if (status == WSAEWOULDBLOCK) {
+    Wait waited = poll_socket(static_cast<LineHandle>(made), POLLOUT, by);
+    int length = sizeof status;
+    if (waited == Wait::TimeUp)
+      status = WSAETIMEDOUT;
+    else if (getsockopt(made, SOL_SOCKET, SO_ERROR, reinterpret_cast<char *>(&status), &length) !=
+             0)
+      status = WSAGetLastError();
+  }
+  // Served as a blocking socket, as a BBS hands one down.
+  u_long blocking = 0;
+  if (status == 0 && ioctlsocket(made, FIONBIO, &blocking) != 0) status = WSAGetLastError();
+  if (status == 0) return static_cast<LineHandle>(made);
+  error = socket_error_text(status);
+  closesocket(made);
+  return NoLine;
+}
+
+bool closed_by_peer(LineHandle socket, Clock::time_point by) {
+  if (poll_socket(socket, POLLIN, by) != Wait::Ready) return false;
+  u_long waiting = 0;
+  if (ioctlsocket(socket_of(socket), FIONREAD, &waiting) == 0 && waiting > 0) return false;
+  char byte;
+  return recv(socket_of(socket), &byte, 1, MSG_PEEK) <= 0;
+}
+
+void close_connection(LineHandle socket, Clock::time_point by) {
+  if (shutdown(socket_of(socket), SD_SEND) == 0) {
+    char bytes[512];
+    // Bounded in bytes as in time, so that a flood cannot hold the door.
+    for (int reads = 0; reads < 128 && poll_socket(socket, POLLIN, by) == Wait::Ready; ++reads)
+      if (recv(socket_of(socket), bytes, sizeof bytes, 0) <= 0) break;
+  }
+  closesocket(socket_of(socket));
 }
 
 }  // namespace line_system

@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-#include "caller_line/line_handle.h"
+#include "common/line_handle.h"
 
 namespace door {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "caller_line/line_handle.h"
+#include "common/line_handle.h"
 
 namespace door {
 
@@ -27,6 +27,9 @@ void diagnose(const std::string &message);
 // null device cannot be opened, standard error is left as it is and diagnose
 // writes nothing from then on.
 void keep_diagnostics_off(LineHandle caller);
+// Whether standard error is the same terminal, pipe, socket or file as this
+// handle: the same device and inode on a POSIX system.
+bool shares_standard_error(LineHandle handle);
 
 }  // namespace door
 

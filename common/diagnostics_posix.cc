@@ -17,11 +17,15 @@ std::string name_in_messages(const char *path) {
   return slash ? slash + 1 : path;
 }
 
+bool shares_standard_error(LineHandle handle) {
+  struct stat line, error;
+  return fstat(static_cast<int>(handle), &line) == 0 && fstat(STDERR_FILENO, &error) == 0 &&
+         line.st_dev == error.st_dev && line.st_ino == error.st_ino;
+}
+
 void keep_diagnostics_off(LineHandle caller) {
   int caller_fd = static_cast<int>(caller);
-  struct stat line, error;
-  if (fstat(caller_fd, &line) != 0 || fstat(STDERR_FILENO, &error) != 0) return;
-  if (line.st_dev != error.st_dev || line.st_ino != error.st_ino) return;
+  if (!shares_standard_error(caller)) return;
   // Descriptor 2 itself is the caller's line: it stays so.
   int null = caller_fd == STDERR_FILENO ? -1 : open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null < 0) {

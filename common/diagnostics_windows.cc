@@ -71,11 +71,19 @@ std::string name_in_messages(const char *path) {
   return shown;
 }
 
+bool shares_standard_error(LineHandle handle) {
+  HANDLE line = reinterpret_cast<HANDLE>(handle);
+  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (error == nullptr || error == INVALID_HANDLE_VALUE || line == nullptr ||
+      line == INVALID_HANDLE_VALUE)
+    return false;
+  return error == line || same_line(line, error);
+}
+
 void keep_diagnostics_off(LineHandle caller) {
   HANDLE line = reinterpret_cast<HANDLE>(caller);
   HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-  if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
-  if (error != line && !same_line(line, error)) return;
+  if (!shares_standard_error(caller)) return;
   // Standard error's handle itself is the caller's line: it stays so.
   int null = error == line ? -1 : _open("NUL", _O_WRONLY | _O_BINARY | _O_NOINHERIT);
   if (null < 0) {

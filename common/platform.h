@@ -31,6 +31,9 @@ int open_for_reading(const std::string &path, FileKind &kind);
 bool is_symbolic_link(const std::string &path);
 // Whether path names a regular file, through any links.
 bool is_regular_file(const std::string &path);
+// Whether nothing is at path, through any links: no file, no folder, nothing
+// else; false for a file that is there but cannot be looked at.
+bool nothing_at(const std::string &path);
 
 // Up to size bytes from offset, the descriptor's position left as it was:
 // their number, or -1 with errno set.
@@ -44,10 +47,6 @@ struct FileIdentity {
 };
 FileIdentity identity_of(int fd);
 
-// A name of the file open on fd that names that file while it stays open,
-// whatever becomes of path, which opened it.
-std::string open_file_name(int fd, const std::string &path);
-
 // The local time in ISO 8601 with its offset: 2026-12-20T16:42:58+01:00.
 std::string local_time_stamp(std::time_t when);
 
@@ -59,7 +58,8 @@ void write_bytes_as_they_are(std::FILE *stream);
 extern const char *const PathSeparators;
 extern const char PathSeparator;
 
-// What DOOR32.SYS's line 2 holds: a descriptor, or on Windows a handle.
+// What a drop file names the caller's line by: a descriptor, or on Windows a
+// handle.
 extern const char *const LineHandleWord;
 
 }  // namespace door

@@ -61,6 +61,11 @@ bool is_regular_file(const std::string &path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool nothing_at(const std::string &path) {
+  struct stat info;
+  return stat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
 ptrdiff_t read_at(int fd, char *buffer, size_t size, uint64_t offset) {
   return pread(fd, buffer, size, static_cast<off_t>(offset));
 }
@@ -71,17 +76,13 @@ FileIdentity identity_of(int fd) {
   return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
 
-std::string open_file_name(int fd, const std::string &) {
-  return "/proc/self/fd/" + std::to_string(fd);
-}
-
 std::string local_time_stamp(std::time_t when) {
   std::tm local{};
   localtime_r(&when, &local);
   char time[40];
   size_t length = std::strftime(time, sizeof time, "%Y-%m-%dT%H:%M:%S%z", &local);
   std::string stamp(time, length);
-  if (stamp.size() >= 5) stamp.insert(stamp.size() - 2, ":");  // +0100 as +01:00
+  if (stamp.size() >= 5) stamp.insert(stamp.end() - 2, ':');  // +0100 as +01:00
   return stamp;
 }
 

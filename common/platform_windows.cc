@@ -69,6 +69,13 @@ bool is_regular_file(const std::string &path) {
   return regular;
 }
 
+bool nothing_at(const std::string &path) {
+  HANDLE file = open_existing(path, FILE_READ_ATTRIBUTES);
+  if (file == INVALID_HANDLE_VALUE) return errno_of(GetLastError()) == ENOENT;
+  CloseHandle(file);
+  return false;
+}
+
 ptrdiff_t read_at(int fd, char *buffer, size_t size, uint64_t offset) {
   __int64 position = _lseeki64(fd, 0, SEEK_CUR);
   if (position < 0 || _lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) return -1;
@@ -84,21 +91,6 @@ FileIdentity identity_of(int fd) {
   GetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &info);
   return {info.dwVolumeSerialNumber,
           static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
-}
-
-std::string open_file_name(int fd, const std::string &path) {
-  auto file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  std::wstring name(MAX_PATH, L'\0');
-  DWORD length = 0;
-  for (int tries = 0; tries < 2; ++tries) {
-    length = GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()),
-                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length < name.size()) break;
-    name.resize(length + 1);
-  }
-  if (length == 0 || length >= name.size()) return path;
-  name.resize(length);
-  return runtime::utf8_of(name);
 }
 
 std::string local_time_stamp(std::time_t when) {

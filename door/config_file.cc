@@ -22,6 +22,21 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(Blanks) - first + 1);
 }
 
+// The line up to its comment: a "#" first or after a space or tab starts
+// one, so that "file = a#b" keeps its "#"; "\#" is a "#" of the text.
+std::string without_comment(std::string_view line) {
+  std::string kept;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '#') {
+      kept += line[++i];
+      continue;
+    }
+    if (line[i] == '#' && (i == 0 || Blanks.find(line[i - 1]) != std::string_view::npos)) break;
+    kept += line[i];
+  }
+  return kept;
+}
+
 std::string byte_name(unsigned char byte) {
   char name[8];
   std::snprintf(name, sizeof name, "0x%02X", byte);
@@ -66,8 +81,9 @@ bool ConfigReader::end_line() {
   if (line_.ends_with('\r')) line_.pop_back();
   std::string_view line = line_;
   if (number_ == 1 && line.starts_with(ByteOrderMark)) line.remove_prefix(ByteOrderMark.size());
-  line = trimmed(line);
-  if (!line.empty() && line[0] != '#') {
+  std::string text = without_comment(trimmed(line));
+  line = trimmed(text);
+  if (!line.empty()) {
     size_t equals = line.find('=');
     if (line[0] == '[')
       return fail("a section header, but this file has none: every line is key = value");

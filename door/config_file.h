@@ -21,11 +21,12 @@ struct ConfigEntry {
 };
 
 // Reads a configuration file's text as it comes, in chunks of any size.
-// A line is "key = value" with spaces or tabs around either, a comment whose
-// first character other than those is "#", or blank; lines end in LF or
-// CR LF, the last one perhaps in neither. A "#" later in a line is part of the
-// value, which may be a path. There are no sections, no quoting and no
-// continued lines. The first error ends the reading.
+// A line is "key = value" with spaces or tabs around either, or blank; a "#"
+// at its start or after a space or tab starts a comment, to the line's end,
+// and "\#" stands for a "#" of the value. Any other "#" is part of the
+// value, which may be a path. Lines end in LF or CR LF, the last one perhaps
+// in neither. There are no sections, no quoting and no continued lines. The
+// first error ends the reading.
 class ConfigReader {
  public:
   // Name is the file as messages name it.

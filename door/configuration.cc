@@ -3,9 +3,7 @@
 // which the file and the command line set a run's options.
 #include "door/configuration.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
+#include "common/platform.h"
 
 namespace door {
 
@@ -45,8 +43,8 @@ bool apply_config(const std::vector<ConfigEntry> &entries, const std::string &na
     // yes and no are a flag's, and an optional value's: the option alone, or
     // its --no- form.
     bool yes = entry.value == "yes", no = entry.value == "no";
-    bool alone = row->operand == Operand::None || (row->operand == Operand::Optional && yes) ||
-                 (row->negatable && no);
+    bool optional = row->operand == Operand::Optional || row->operand == Operand::Joined;
+    bool alone = row->operand == Operand::None || (optional && yes) || (row->negatable && no);
     std::string failed;
     bool applied = false;
     if (!alone)
@@ -77,12 +75,11 @@ bool load_settings(const std::vector<std::string> &args, const std::string &defa
   }
   Options settings;
   std::string path = given.config;
-  struct stat info;
   if (given.no_config)
     settings.configuration = "none (--no-config)";
   else if (path.empty() && default_config.empty())
     settings.configuration = "none (a build tree reads none by default; --config FILE names one)";
-  else if (path.empty() && stat(default_config.c_str(), &info) != 0 && errno == ENOENT)
+  else if (path.empty() && nothing_at(default_config))
     settings.configuration = "none (no " + default_config + ")";
   else if (path.empty())
     path = default_config;
@@ -94,8 +91,13 @@ bool load_settings(const std::vector<std::string> &args, const std::string &defa
     for (const ConfigEntry &entry : entries)
       if (entry.key == "home")
         settings.home_named = path + ":" + std::to_string(entry.line) + ": home";
+      else if (entry.key == "file" && settings.files_named.empty())
+        settings.files_named = path + ":" + std::to_string(entry.line) + ": file";
   }
-  if (!given.files.empty()) settings.files.clear();
+  if (!given.files.empty()) {
+    settings.files.clear();
+    settings.files_named.clear();
+  }
   if (!given.home.empty()) settings.home_named = given.home_named;
   if (!parse_command_line(args, settings, error)) return false;
   options = std::move(settings);

@@ -6,17 +6,22 @@
 
 #include <string>
 
-#include "door/options.h"
+#include "common/line_handle.h"
 
 namespace door {
 
-// Confines the process, unless --no-sandbox: it may read beneath the home
-// and the folders of the quote files (and of their links' targets) that the
-// options name, or of the fortune files of --from-fortune. The module, a
-// run's or --list's, is loaded before: no code is mapped from here on. What
-// the C library reads lazily is read first. On Windows it does nothing: there
+struct Options;
+struct ReadPlan;
+
+// Confines the process, unless --no-sandbox. A run reads no file by name
+// from here on: its quote files are open already. A tool may read each of
+// the files of its plan itself (a quote file, a fortune file); --into may
+// make, write and remove files in its target's folder. The module, a run's
+// or --list's, is loaded before: no code is mapped from here on.
+// own_socket, a connection the run made itself, may be shut down. What the
+// C library reads lazily is read first. On Windows it does nothing: there
 // is no sandbox there.
-void confine(const Options &options, const std::string &home);
+void confine(const Options &options, const ReadPlan &plan, LineHandle own_socket = NoLine);
 
 // The sandbox's line of --version: its layers as a run with these options
 // gets them, off where --no-sandbox says so.

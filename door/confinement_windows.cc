@@ -9,7 +9,7 @@
 
 namespace door {
 
-void confine(const Options &, const std::string &) {}
+void confine(const Options &, const ReadPlan &, LineHandle) {}
 
 std::string describe_confinement(const Options &) { return sandbox::describe(); }
 

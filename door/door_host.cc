@@ -2,14 +2,9 @@
 // quote-door's services and its one table.
 #include "door/door_host.h"
 
-#include <unistd.h>
-
-#include <chrono>
-
 #include "caller_line/terminal.h"
 #include "common/diagnostics.h"
 #include "host/service_types.h"
-#include "runtime/system.h"
 
 namespace door {
 
@@ -23,26 +18,30 @@ void put_string(void *host, const char *text) { self(host).screen.put(text); }
 
 int32_t next_random(void *host) {
   DoorHost &door = self(host);
-  int32_t value = door.settings.pick ? *door.settings.pick : runtime::next_random(host);
+  int32_t value = door.settings.filter ? filtered_draw(host)
+                  : door.settings.pick ? *door.settings.pick
+                                       : runtime::next_random(host);
   door.watch.drawn(value);
   return value;
 }
 
 // The plug-in's 16-bit seed alone gives one of 65,536 sequences, the same for
-// every run in the same second: it is mixed with 32 bits of the system's
-// random source, or of the clock and the pid when there is none.
+// every run in the same second: it is mixed with the system's seed, whose
+// halves are folded into 32 bits.
 void seed_random(void *host, uint16_t seed) {
-  uint32_t entropy = 0;
-  if (!runtime::system::fill_random(&entropy, sizeof entropy)) {
-    auto now = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    entropy = static_cast<uint32_t>(now ^ (now >> 32)) ^ (static_cast<uint32_t>(getpid()) << 16);
-  }
+  uint64_t system = runtime::system_seed();
+  auto entropy = static_cast<uint32_t>(system ^ (system >> 32));
   self(host).generator.seed(entropy ^ (uint32_t{seed} * 0x9E3779B1u));
 }
 
-// The label is the plug-in's name for itself, for the sysop's log.
+// The label is the plug-in's name for itself, for the sysop's log: the one it
+// was handed, when what it reports is that cut to fit its buffer.
 int report_label(void *host, int, const char *label) {
-  self(host).log.labelled(label);
+  const std::string &given = self(host).settings.label;
+  std::string_view reported = label;
+  bool cut = reported.size() == LabelSize - 1 && given.size() > reported.size() &&
+             given.starts_with(reported);
+  self(host).log.labelled(cut ? given : std::string(reported));
   return 0;
 }
 
@@ -79,8 +78,8 @@ DoorHost::DoorHost(Screen &shown_on, Connection &caller, DoorSettings set_to)
     : screen(shown_on), connection(caller), settings(std::move(set_to)) {
   runtime::install_runtime_services(table);
   install<HOST_OPEN_FILE>(table, watched_open);
-  // Only a run that logs counts the quote it shows, line by line.
-  if (!settings.log.empty()) install<HOST_READ_LINE>(table, counted_read_line);
+  // Only a run that logs or filters counts the quotes, line by line.
+  if (!settings.log.empty() || settings.filter) install<HOST_READ_LINE>(table, counted_read_line);
   install<HOST_CLOSE_FILE>(table, watched_close);
   install<HOST_PUT_CHAR>(table, put_char);
   install<HOST_PUT_STRING>(table, put_string);

@@ -6,11 +6,13 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bbs_files/run_log.h"
 #include "caller_line/connection.h"
 #include "caller_line/screen.h"
 #include "door/quote_file_watch.h"
+#include "door/read_plan.h"
 #include "runtime/runtime.h"
 
 namespace door {
@@ -19,15 +21,21 @@ namespace door {
 struct DoorSettings {
   std::optional<int32_t> pick;  // what next_random returns, when set
   bool no_wait = false;         // the key wait returns at once
-  std::string home;             // the folder that the plug-in's drive C: stands for
-  std::string home_shown;       // that folder as the sysop named it
-  std::string file;             // --file's quote file, served under FileAlias; or empty
-  std::string none_left;        // why no quote file of several was left to draw from
+  std::string home_shown;       // the folder of the plug-in's drive C: as the sysop named it
+  // The run's quote files, opened, and which of them the plug-in is handed:
+  // none when there is none, or none of several was left to draw from.
+  const std::vector<PlannedFile> *files = nullptr;
+  std::optional<size_t> served;
+  std::string none_left;                // why no quote file of several was left to draw from
+  const QuoteFilter *filter = nullptr;  // the quotes the run may show; null for every quote
   // Where report_label appends a line, with the caller's node and user; no
   // log when empty.
   std::string log;
   std::string node;
   std::string user;
+  // The label handed to the plug-in, which keeps 13 characters of it: the
+  // log has it whole.
+  std::string label;
 };
 
 struct DoorHost : runtime::Runtime {
@@ -39,6 +47,11 @@ struct DoorHost : runtime::Runtime {
   host_service table[HOST_SERVICE_COUNT];
   QuoteFileWatch watch;  // what the plug-in did with its quote file
   RunLog log;            // the run's line, from report_label on
+
+  // The quote file that the plug-in is handed, or null.
+  const PlannedFile *served_file() const {
+    return settings.files && settings.served ? &(*settings.files)[*settings.served] : nullptr;
+  }
 
   // Writes the run's line to the log, with the quote shown, unless it was
   // written; a failure is said on standard error.

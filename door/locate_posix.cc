@@ -26,8 +26,8 @@ bool exists(const std::string &path) {
   return stat(path.c_str(), &info) == 0;
 }
 
-// The path with each "name/.." taken out; folder is absolute and holds no
-// symbolic link, as the program's own folder.
+// The path with each "name/.." taken out, as the sysop is shown it; its
+// folder is absolute and holds no symbolic link, as the program's own folder.
 std::string without_dot_dots(const std::string &path) {
   std::string kept;
   for (size_t start = 1; start <= path.size();) {
@@ -103,7 +103,8 @@ std::string program_folder(const char *argv0) {
 
 std::string bundled_plugin(const std::string &folder) {
   std::string beside = folder + "/quote-plugin.so";
-  std::string installed = folder + "/" QUOTE_DOOR_PLUGIN_FROM_BIN "/quote-plugin.so";
+  std::string installed =
+      without_dot_dots(folder + "/" QUOTE_DOOR_PLUGIN_FROM_BIN "/quote-plugin.so");
   return exists(beside) || !exists(installed) ? beside : installed;
 }
 
@@ -116,7 +117,7 @@ std::string canonical_module(const std::string &path) {
 }
 
 std::string bundled_home(const std::string &folder) {
-  std::string installed = folder + "/" QUOTE_DOOR_DATA_FROM_BIN;
+  std::string installed = without_dot_dots(folder + "/" QUOTE_DOOR_DATA_FROM_BIN);
   std::string name = std::string("/") + DefaultFileName;
   if (exists(folder + name) || !exists(installed + name)) return folder;
   return installed;

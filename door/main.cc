@@ -18,14 +18,18 @@
 #include "common/home_drive.h"
 #include "common/long_path.h"
 #include "common/platform.h"
+#include "door/caller_connection.h"
 #include "door/configuration.h"
 #include "door/confinement.h"
 #include "door/door_host.h"
+#include "door/drop_file_report.h"
 #include "door/locate.h"
 #include "door/options.h"
 #include "door/quote_file_watch.h"
+#include "door/read_plan.h"
 #include "runtime/plugin_loader.h"
 #include "runtime/runtime.h"
+#include "sysop_tools/quote_filter.h"
 #include "sysop_tools/tools.h"
 
 namespace {
@@ -60,9 +64,11 @@ bool wants_color(std::optional<door::ColorMode> mode, const door::Line &line, bo
 // The caller's line from the drop file; false after saying why it cannot serve.
 // Its descriptor (or handle) is checked before anything else is opened, which
 // could otherwise take that number.
+// With --connect the drop file's descriptor is not read, and not touched.
 bool door_line(const door::Options &options, door::DropFile &drop, door::Line &line) {
   std::string error;
-  if (!door::read_drop_file(options.drop_file, options.drop_format, drop, error)) {
+  if (!door::read_drop_file(options.drop_file, options.drop_format, drop, error,
+                            !options.connect)) {
     door::diagnose(error);
     return false;
   }
@@ -79,6 +85,14 @@ bool door_line(const door::Options &options, door::DropFile &drop, door::Line &l
   }
   line.door = true;
   return true;
+}
+
+// A door run's messages could reach the caller on standard input or output
+// (a BBS's pty is all three), before the caller's line is known and after.
+void keep_messages_off_the_caller(bool door_run) {
+  if (door_run && (door::shares_standard_error(door::standard_input()) ||
+                   door::shares_standard_error(door::standard_output())))
+    runtime::silence_messages();
 }
 
 // The folder that the plug-in's drive C: stands for, or empty after saying why.
@@ -125,6 +139,11 @@ struct HighBytes {
   }
 };
 
+std::optional<size_t> length_of(std::optional<int32_t> option) {
+  if (!option) return std::nullopt;
+  return static_cast<size_t>(*option);
+}
+
 bool needs_bundled_module(const door::Options &options) {
   return options.plugin.empty() &&
          (options.action == door::Action::Run || options.tool == door::Tool::List);
@@ -152,9 +171,12 @@ int main(int argc, char **argv) {
   door::set_program_name(argc > 0 ? argv[0] : nullptr);
   if (!streams_open) return fail(error, 1);
   door::Options options;
-  if (!door::load_settings(std::vector<std::string>(argv + (argc > 0), argv + argc),
-                           door::default_config(folder), options, error))
+  std::vector<std::string> args(argv + (argc > 0), argv + argc);
+  if (!door::load_settings(args, door::default_config(folder), options, error)) {
+    keep_messages_off_the_caller(door::names_door_run(args));
     return fail(error, 2);
+  }
+  keep_messages_off_the_caller(door::is_door_run(options));
   switch (options.action) {
     case door::Action::Help:
       return print(door::usage(door::program_name()));
@@ -166,17 +188,34 @@ int main(int argc, char **argv) {
       break;
   }
 
+  // A pattern that does not compile is a bad value, told before anything is read.
+  door::QuoteFilter filter;
+  if (!filter.set({options.match, options.ignore_case, length_of(options.at_most),
+                   length_of(options.more_than)},
+                  error))
+    return fail("--match '" + options.match + "': " + error, 2);
+  const door::QuoteFilter *filtered = filter.on() ? &filter : nullptr;
+
   door::Line line;
   door::DropFile drop;
-  if (!options.drop_file.empty() && !door_line(options, drop, line)) return 1;
+  bool door_run = door::is_door_run(options);
+  if (door_run && !options.drop_file.empty() && !door_line(options, drop, line)) return 1;
   if (options.telnet) {
     line.door = true;
     // A telnet client is a terminal of the ANSI kind, unless the drop file says otherwise.
     if (options.telnet == door::Telnet::Mode::Serve || options.drop_file.empty()) drop.ansi = true;
   }
-  if (options.telnet || (drop.telnet && door::telnet_built()))
+  // A connection of the door's own is raw unless a telnet option says otherwise.
+  bool drop_telnet = drop.telnet && !options.connect && !options.telnet_raw;
+  if (options.telnet || (drop_telnet && door::telnet_built()))
     line.telnet = options.telnet.value_or(door::Telnet::Mode::Proxy);
+  std::optional<long long> seconds = options.timeout;
+  if ((line.door || door_run) && !seconds) seconds = DoorTimeout;
+  if (seconds && drop.seconds_left) seconds = std::min(*seconds, *drop.seconds_left);
+  if (seconds) line.deadline = start + std::chrono::seconds(*seconds);
   if (line.telnet && !door::load_telnet(error)) return fail(error, 1);
+  if (door_run && options.connect && !door::connect_caller(*options.connect, line, error))
+    return fail(error, 1);
   // A door's caller's terminal is asked, unless the drop file says it has no
   // ANSI; a terminal here shows the locale's set; anything else (a pipe, a
   // file) gets the quote file's bytes.
@@ -197,10 +236,6 @@ int main(int argc, char **argv) {
   }
   line.crlf =
       options.crlf || line.telnet || (line.door && !door::line_system::ends_lines_itself(line.out));
-  std::optional<long long> seconds = options.timeout;
-  if (line.door && !seconds) seconds = DoorTimeout;
-  if (seconds && drop.seconds_left) seconds = std::min(*seconds, *drop.seconds_left);
-  if (seconds) line.deadline = start + std::chrono::seconds(*seconds);
 
   // The bundled module and quotes are found beside the program, never in the
   // working directory, which may be anyone's.
@@ -225,26 +260,39 @@ int main(int argc, char **argv) {
                     " cannot convert code page 437",
                 1);
 
-  // The sysop's tools read the quote file and end; --list runs the module itself.
+  // Everything the run or the tool reads, decided here: the sysop's tools
+  // read their files and end (--list runs the module itself); a run opens
+  // its quote files before it is confined.
   std::string module = door::canonical_module(options.plugin.empty() ? door::bundled_plugin(folder)
                                                                      : options.plugin);
+  door::ReadPlan plan = door::plan_reads(options, home, home_shown, module);
   bool color = wants_color(options.color, line, drop.ansi);
   if (options.action == door::Action::Tool) {
-    // Without a FILE, --check reads what a run reads, and says which settings chose it.
-    std::vector<std::string> files = options.operands;
-    std::string configuration = files.empty() ? options.configuration : "";
-    if (files.empty())
-      for (const door::QuoteSource &source : options.files) files.push_back(source.path);
-    // --from-fortune FILE... : its value, then the operands.
-    std::vector<std::string> fortunes = {options.fortune};
-    fortunes.insert(fortunes.end(), options.operands.begin(), options.operands.end());
+    std::vector<door::QuoteFile> files;
+    for (const door::PlannedFile &file : plan.quote_files) {
+      for (const std::string &note : file.notes) door::diagnose(note);
+      files.push_back({file.path, file.shown});
+    }
+    // --check -D FILE: the drop file first, as a door run reads it.
+    if (options.tool == door::Tool::Check && !options.drop_file.empty() &&
+        door::report_drop_file(options) != 0)
+      return 2;
     // --list loads its module before the sandbox, as a run does, so that no code is mapped after.
     runtime::Plugin listing;
     if (options.tool == door::Tool::List && !listing.load(module, error)) return fail(error, 1);
-    door::confine(options, home);
-    return door::run_tool({options.tool, files, fortunes, home, home_shown, &listing, color,
-                           high_bytes.table(charset), configuration});
+    door::confine(options, plan);
+    return door::run_tool({options.tool, files, plan.fortunes, &listing, color,
+                           high_bytes.table(charset), plan.configuration, filtered, options.pick,
+                           options.into, options.strict});
   }
+  door::explain_before_run(options.operands, !options.files.empty(), options.files_named);
+  // Loaded before the quote files are opened, as the loader closes the
+  // module's descriptor once it is mapped: a run of one quote file needs but
+  // one descriptor past the standard streams (and the log's). It is unloaded
+  // before the host goes, as its terminate hook may still call the host.
+  runtime::Plugin plugin;
+  if (!plugin.load(module, error)) return fail(error, 1);
+  door::open_quote_files(plan);
 
   // A caller's terminal gives single keys, unechoed, and no signals from here
   // to the end, so that no key can stop or kill the node.
@@ -257,30 +305,29 @@ int main(int argc, char **argv) {
   // A module that the runtime must end mid-call leaves the terminal as it was, too.
   runtime::before_fatal_exit(door::put_terminal_back);
 
-  // The host outlives the module, whose terminate hook may still call it.
   door::Connection connection(line);
   std::optional<int> columns = options.columns;
   if (!columns && door::line_system::is_terminal(line.out))
     columns = door::line_system::terminal_columns(line.out);
   door::Screen screen(connection, color, high_bytes.table(charset), columns.value_or(0));
   std::string none_left;
-  std::string file = door::choose_quote_file(options.files, none_left);
+  std::optional<size_t> served = door::draw_quote_file(plan.quote_files, filtered, none_left);
+  std::vector<std::string> operands =
+      door::plugin_operands(options.operands, !options.files.empty());
   door::DoorHost host(screen, connection,
                       {.pick = options.pick,
                        .no_wait = options.no_wait,
-                       .home = home,
                        .home_shown = home_shown,
-                       .file = file,
+                       .files = &plan.quote_files,
+                       .served = served,
                        .none_left = none_left,
+                       .filter = filtered,
                        .log = options.log,
                        .node = drop.node,
-                       .user = drop.user});
-  host.drives[door::HomeDriveIndex] = home;
-  door::explain_before_run(options.operands, !options.files.empty());
-  runtime::Plugin plugin;
-  if (!plugin.load(module, error)) return fail(error, 1);
+                       .user = drop.user,
+                       .label = operands.empty() ? "" : operands[0]});
   // From here on the run reads its quotes and talks to its caller, and nothing more.
-  door::confine(options, home);
+  door::confine(options, plan, options.connect ? line.out : door::NoLine);
   // The caller's terminal is asked once its keys are single, so that its
   // answers need no Enter, and once the module has loaded, so that a run
   // that cannot serve sends the caller nothing.
@@ -300,15 +347,14 @@ int main(int argc, char **argv) {
   plugin.bind(host.table, static_cast<runtime::Runtime *>(&host), door::HomeDrive);
 
   std::vector<const char *> arguments = {argc > 0 ? argv[0] : "quote-door"};
-  std::vector<std::string> operands =
-      door::plugin_operands(options.operands, !options.files.empty());
   for (const std::string &operand : operands) arguments.push_back(operand.c_str());
   arguments.push_back(nullptr);
   int result = plugin.enter(static_cast<int16_t>(arguments.size() - 1), arguments.data());
   host.write_log();  // for a module that never waits for the key
-  door::explain_after_run(host, options.operands);
+  door::explain_after_run(host, options.operands, !options.files.empty());
   plugin.unload();
   screen.finish();
+  if (options.connect) door::close_caller_connection(line);
   // A caller who has gone is no error of a door's; standard output that fails is one.
   if (!line.door && connection.write_error() != 0)
     return fail(

@@ -26,7 +26,37 @@ constexpr OptionRow Rows[] = {
      .value_name = "N",
      .effect = Effect::Pick,
      .help = "show quote N (counted from 0, modulo the number of quotes) instead of a random "
-             "one; 0 <= N <= 2147483647"},
+             "one; 0 <= N <= 2147483647; with --match, --short or --long, the first quote from N "
+             "on that they let through, else the first; with --list, quote N alone"},
+    {.name = "match",
+     .operand = Operand::Required,
+     .value_name = "REGEX",
+     .effect = Effect::Text,
+     .text = &Options::match,
+     .config_key = true,
+     .help = "only the quotes whose text (its lines joined, attribution included) matches the "
+             "POSIX extended regular expression REGEX: in a run, in --list, and in --check's "
+             "count"},
+    {.name = "ignore-case",
+     .flag = &Options::ignore_case,
+     .negatable = true,
+     .config_key = true,
+     .help = "--match takes A-Z and a-z as the same letters (and no other bytes)"},
+    {.name = "short",
+     .operand = Operand::Joined,
+     .value_name = "N",
+     .effect = Effect::Length,
+     .length = &Options::at_most,
+     .config_key = true,
+     .help = "only the quotes of at most N bytes of text (default 160), as --match limits them"},
+    {.name = "long",
+     .operand = Operand::Joined,
+     .value_name = "N",
+     .effect = Effect::Length,
+     .length = &Options::more_than,
+     .config_key = true,
+     .help = "only the quotes of more than N bytes of text (default 160), as --match limits "
+             "them"},
     {.name = "charset",
      .operand = Operand::Required,
      .value_name = "SET",
@@ -85,6 +115,16 @@ constexpr OptionRow Rows[] = {
      .text = &Options::fortune,
      .tool = Tool::FromFortune,
      .help = "write the fortune file FILE, and any FILE after it, as one quote file on stdout"},
+    {.name = "into",
+     .operand = Operand::Required,
+     .value_name = "QUOTE_FILE",
+     .effect = Effect::Text,
+     .text = &Options::into,
+     .help = "with --from-fortune: write the quotes in code page 437 into a new file beside "
+             "QUOTE_FILE, check it, and rename it over QUOTE_FILE when it holds quotes"},
+    {.name = "strict",
+     .flag = &Options::strict,
+     .help = "with --into: leave QUOTE_FILE as it was when the new one has warnings"},
     {.name = "config",
      .operand = Operand::Required,
      .value_name = "FILE",
@@ -99,19 +139,20 @@ constexpr OptionRow Rows[] = {
      .value_name = "FILE",
      .effect = Effect::Text,
      .text = &Options::drop_file,
+     .makes_door_run = true,
      .group = Group::Door,
-     .help = "the caller's DOOR32.SYS, DOOR.SYS, DORINFOn.DEF or CHAIN.TXT, told apart by "
-             "its name, else its content: its line (the standard streams, or DOOR32.SYS's "
-             "socket or serial descriptor), its emulation and time left; LF goes out as CR LF, "
-             "keys typed before the prompt, and an Enter within 300 ms after it, do not count, "
-             "a hang-up ends the run quietly, and the run lasts 300 seconds at most"},
+     .help = "the caller's {drop files}, told apart by its name, else its content: its line "
+             "(the standard streams, or {drop file lines}), its emulation and time left; LF goes "
+             "out as CR LF, keys typed before the prompt, and an Enter within 300 ms after it, "
+             "do not count, a hang-up ends the run quietly, and the run lasts 300 seconds at "
+             "most"},
     {.name = "dropfile-format",
      .operand = Operand::Required,
      .value_name = "NAME",
      .effect = Effect::DropFormat,
      .group = Group::Door,
-     .help = "read the drop file as DOOR32.SYS, DOOR.SYS, DORINFO.DEF or CHAIN.TXT (or the "
-             "name without its extension), when its own name does not tell"},
+     .help = "read the drop file as {drop formats} (or the name without its extension), when "
+             "its own name does not tell"},
     {.name = "timeout",
      .operand = Operand::Required,
      .value_name = "SECONDS",
@@ -125,12 +166,24 @@ constexpr OptionRow Rows[] = {
      .effect = Effect::Telnet,
      .negatable = true,
      .config_key = true,
+     .makes_door_run = true,
      .group = Group::Door,
      .help = "the line speaks telnet. serve (also --telnet alone): serve a connection on the "
              "standard streams by itself (from inetd, tcpserver, socat or a systemd socket), as "
              "a door: character mode, 8-bit data, CR LF. proxy: the BBS has negotiated already "
-             "(its socket on the standard streams, or a drop file's descriptor): commands are "
-             "no key, and nothing is answered"},
+             "(its socket on the standard streams, a drop file's descriptor, or --connect's): "
+             "commands are no key, and nothing is answered. raw: a DOOR32.SYS socket carries "
+             "plain bytes, 255 included, and no telnet"},
+    {.name = "connect",
+     .operand = Operand::Required,
+     .value_name = "PORT",
+     .effect = Effect::Connect,
+     .makes_door_run = true,
+     .group = Group::Door,
+     .help = "serve the caller on a connection to this port of 127.0.0.1 (or ADDRESS:PORT, a "
+             "numeric loopback address: 127.0.0.0/8, [::1]), where the BBS waits for the door, "
+             "rather than on a DOOR32.SYS's descriptor or the standard streams; raw, unless "
+             "--telnet=proxy"},
     {.name = "crlf",
      .flag = &Options::crlf,
      .negatable = true,

@@ -5,29 +5,70 @@
 #include "door/options.h"
 
 #include <charconv>
+#include <iterator>
+
+#include "sysop_tools/quote_filter.h"
 
 namespace door {
 
 namespace {
 
 // The words of --color=WHEN, as GNU ls takes them.
+struct ColorWord {
+  const char *word;
+  ColorMode mode;
+};
+constexpr ColorWord ColorWords[] = {
+    {"always", ColorMode::Always}, {"yes", ColorMode::Always}, {"force", ColorMode::Always},
+    {"never", ColorMode::Never},   {"no", ColorMode::Never},   {"none", ColorMode::Never},
+    {"auto", ColorMode::Auto},     {"tty", ColorMode::Auto},   {"if-tty", ColorMode::Auto},
+};
+
+constexpr int32_t HighestPick = INT32_MAX;
+constexpr int LongestTimeout = 366 * 24 * 3600;
+
 bool parse_color(const std::string &value, std::optional<ColorMode> &mode) {
-  struct Word {
-    const char *word;
-    ColorMode mode;
-  };
-  static constexpr Word Words[] = {
-      {"always", ColorMode::Always}, {"yes", ColorMode::Always}, {"force", ColorMode::Always},
-      {"never", ColorMode::Never},   {"no", ColorMode::Never},   {"none", ColorMode::Never},
-      {"auto", ColorMode::Auto},     {"tty", ColorMode::Auto},   {"if-tty", ColorMode::Auto},
-  };
-  for (const Word &word : Words) {
+  for (const ColorWord &word : ColorWords) {
     if (value == word.word) {
       mode = word.mode;
       return true;
     }
   }
   return false;
+}
+
+std::string color_words() {
+  std::string words;
+  size_t count = std::size(ColorWords);
+  for (size_t i = 0; i < count; ++i)
+    words += (i == 0 ? "" : i + 1 == count ? " or " : ", ") + std::string(ColorWords[i].word);
+  return words;
+}
+
+// What the option takes, for the error that refuses a value; empty for the
+// rows whose own checks say it.
+std::string values_taken(const OptionRow &row) {
+  switch (row.effect) {
+    case Effect::Text:
+    case Effect::Tool:
+      return std::string(row.value_name) + " may not be empty";
+    case Effect::Color:
+      return color_words();
+    case Effect::Pick:
+      return "a whole number from 0 to " + std::to_string(HighestPick);
+    case Effect::Timeout:
+      return "whole seconds from 1 to " + std::to_string(LongestTimeout) + " (a year)";
+    case Effect::Length:
+      return "a whole number of bytes from 0 to " + std::to_string(INT32_MAX);
+    case Effect::Telnet:
+      return "serve, proxy, raw, yes or no";
+    case Effect::Charset:
+      return "auto, cp437, utf8 or ascii";
+    case Effect::Columns:
+      return "a whole number of columns from 1 to 999";
+    default:
+      return "";
+  }
 }
 
 // A whole number from low to high, and nothing after it.
@@ -45,13 +86,21 @@ bool parse_number(const std::string &value, Number low, Number high, std::option
 // PATH and, given more than once, leaves no one file for --pick to number.
 bool sysop_operands_fit(const Options &options, std::string &error) {
   bool tool = options.action == Action::Tool;
+  bool listing = tool && options.tool == Tool::List;
+  // --list's FILEs take the place of the --file list.
+  size_t picked =
+      listing && !options.operands.empty() ? options.operands.size() : options.files.size();
   if (!tool && !options.files.empty() && options.operands.size() > 1)
     error = "too many arguments: --file takes the place of PATH, so at most a LABEL";
   else if (!tool && options.operands.size() > 2)
     error = "too many arguments: at most a LABEL and a PATH";
-  else if (options.pick && options.files.size() > 1)
-    error = "--pick numbers the quotes of one file, and " + std::to_string(options.files.size()) +
-            " quote files are given";
+  else if (!options.into.empty() && !(tool && options.tool == Tool::FromFortune))
+    error = "--into goes with --from-fortune";
+  else if (options.strict && options.into.empty())
+    error = "--strict goes with --into";
+  else if (options.pick && picked > 1 && (!tool || listing))
+    error = "--pick numbers the quotes of one file, and " + std::to_string(picked) +
+            " quote files are given" + (listing ? ": name one, as --list FILE --pick N" : "");
   return error.empty();
 }
 
@@ -77,6 +126,8 @@ bool apply_option(const OptionRow &row, std::string_view named, bool negated,
   auto bad_value = [&] {
     error =
         "invalid value '" + (value ? *value : std::string()) + "' for '" + std::string(named) + "'";
+    std::string taken = values_taken(row);
+    if (!taken.empty()) error += ": " + taken;
     return false;
   };
   switch (row.effect) {
@@ -86,10 +137,6 @@ bool apply_option(const OptionRow &row, std::string_view named, bool negated,
     case Effect::Text:
       if (value->empty()) return bad_value();
       options.*row.text = *value;
-      return true;
-    case Effect::Texts:
-      if (value->empty()) return bad_value();
-      (options.*row.texts).push_back(*value);
       return true;
     case Effect::QuoteFile: {
       QuoteSource source;
@@ -118,12 +165,17 @@ bool apply_option(const OptionRow &row, std::string_view named, bool negated,
     case Effect::Columns:
       return parse_number(*value, 1, 999, options.columns) || bad_value();
     case Effect::Pick:
-      return parse_number<int32_t>(*value, 0, INT32_MAX, options.pick) || bad_value();
+      return parse_number<int32_t>(*value, 0, HighestPick, options.pick) || bad_value();
+    case Effect::Length:
+      if (!value) options.*row.length = static_cast<int32_t>(DefaultShortLength);
+      return !value || parse_number<int32_t>(*value, 0, INT32_MAX, options.*row.length) ||
+             bad_value();
     case Effect::Timeout:
-      return parse_number(*value, 1, 366 * 24 * 3600, options.timeout) || bad_value();
-    case Effect::Telnet:
+      return parse_number(*value, 1, LongestTimeout, options.timeout) || bad_value();
+    case Effect::Telnet: {
       // yes and no as the configuration file's flags have them.
-      if (negated || (value && *value == "no"))
+      bool raw = value && *value == "raw";
+      if (negated || raw || (value && *value == "no"))
         options.telnet.reset();
       else if (!value || *value == "serve" || *value == "yes")
         options.telnet = Telnet::Mode::Serve;
@@ -131,10 +183,28 @@ bool apply_option(const OptionRow &row, std::string_view named, bool negated,
         options.telnet = Telnet::Mode::Proxy;
       else
         return bad_value();
+      options.telnet_raw = raw;
       return true;
+    }
+    case Effect::Connect: {
+      LoopbackAddress address;
+      if (!parse_loopback_address(*value, address)) {
+        bad_value();
+        error +=
+            ": a port from 1 to 65535, or ADDRESS:PORT with a numeric loopback address "
+            "(127.0.0.0/8, or [::1])";
+        return false;
+      }
+      options.connect = address;
+      return true;
+    }
     case Effect::DropFormat: {
       std::optional<DropFormat> format = format_called(*value);
-      if (!format) return bad_value();
+      if (!format) {
+        bad_value();
+        error += ": " + format_names() + ", with or without the extension";
+        return false;
+      }
       options.drop_format = format;
       return true;
     }
@@ -161,6 +231,26 @@ bool apply_option(const OptionRow &row, std::string_view named, bool negated,
       return true;
   }
   return false;
+}
+
+bool is_door_run(const Options &options) {
+  return options.action == Action::Run &&
+         (!options.drop_file.empty() || options.telnet || options.connect);
+}
+
+bool names_door_run(const std::vector<std::string> &args) {
+  bool door = false, tool = false;
+  for (const std::string &arg : args) {
+    if (arg == "--") break;
+    if (arg.size() < 2 || arg[0] != '-') continue;
+    bool negated = false;
+    const OptionRow *row =
+        find_option(arg[1] == '-' ? arg.substr(0, arg.find('=')) : arg.substr(0, 2), negated);
+    if (!row || negated) continue;
+    door = door || row->makes_door_run;
+    tool = tool || row->effect == Effect::Tool;
+  }
+  return door && !tool;
 }
 
 bool parse_options(const std::vector<std::string> &args, Options &options, std::string &error) {

@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: MIT
-// --file's quote file served under a short name, and what a run says when it
-// showed no quote.
+// The run's quote file served from its descriptor, and what a run says when
+// it showed no quote.
 #include "door/quote_file_watch.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "common/diagnostics.h"
 #include "common/file_access.h"
 #include "common/home_drive.h"
 #include "common/platform.h"
+#include "common/strfile_index.h"
 #include "door/door_host.h"
 #include "door/quote_files.h"
+#include "door/read_plan.h"
 #include "host/contract_values.h"
 #include "host/service_types.h"
 #include "runtime/system.h"
@@ -20,17 +26,6 @@ namespace {
 constexpr size_t PathLimit = PathSize - 1;  // the longest path the plug-in takes
 
 DoorHost &self(void *host) { return runtime::host_of<DoorHost>(host); }
-
-// How the sysop names the file the plug-in asked for: a file of the home by
-// the home's own name, anything else as the plug-in gave it.
-std::string shown_name(const DoorSettings &settings, const std::string &path,
-                       const std::string &resolved) {
-  if (path.starts_with(HomeDrive) && resolved.size() > settings.home.size() &&
-      resolved.starts_with(settings.home) &&
-      std::string_view(PathSeparators).find(resolved[settings.home.size()]) != std::string::npos)
-    return in_folder(settings.home_shown, std::string_view(resolved).substr(settings.home.size()));
-  return path;
-}
 
 // The kind of a line as read_line gave it, line end and all, by the rules of
 // quote_reading::kind_of: told by its first character, for most lines.
@@ -55,48 +50,44 @@ host_file *watched_open(void *host, const char *path, const char *mode) {
   const DoorSettings &settings = door.settings;
   QuoteFileWatch &watch = door.watch;
   watch.opened = true;
-  std::string reason;
-  std::string system_path;
-  std::string shown;
-  host_file *file = nullptr;
   if (!settings.none_left.empty() && std::string_view(path) == FileAlias) {
     say_nothing_shown(settings.none_left);
     return nullptr;
   }
-  if (!settings.file.empty() && std::string_view(path) == FileAlias) {
-    // Opened here, however long, and handed to the runtime under a short name.
-    shown = settings.file;
-    int fd = open_regular_file(settings.file, reason);
-    if (fd >= 0) {
-      system_path = open_file_name(fd, settings.file);
-      file = runtime::open_file(host, system_path.c_str(), mode);
-      if (!file) reason = why_unreadable(system_path);
-      runtime::system::close_file(fd);
-      system_path = settings.file;
-    }
-  } else {
-    std::vector<runtime::CaseClash> clashes;
-    system_path = runtime::resolve_dos_path(path, door.drives, &clashes);
-    shown = shown_name(settings, path, system_path);
-    for (const runtime::CaseClash &clash : clashes) diagnose(shown + ": " + case_clash(clash));
-    file = runtime::open_file(host, path, mode);
-    if (!file) reason = why_unreadable(system_path);
+  const PlannedFile *planned = door.served_file();
+  if (!planned || !same_dos_path(path, planned->asked_as)) {
+    // Only the file that the run opened before it was confined is served.
+    diagnose(std::string(path) + ": refused: not the quote file of this run");
+    return nullptr;
   }
-  door.log.opened(shown);
+  for (const std::string &note : planned->notes) diagnose(note);
+  door.log.opened(planned->shown);
+  std::string reason = planned->held.reason();
+  // The plug-in would show strfile's binary index, escapes and all.
+  std::string index =
+      planned->held.fd() < 0 ? "" : strfile_index_reason(planned->held.fd(), planned->shown);
+  if (!index.empty()) reason = index;
+  host_file *file = nullptr;
+  if (index.empty() && planned->held.fd() >= 0 && !std::strpbrk(mode, "wa+"))
+    file = runtime::open_held_file(planned->held.fd());
   if (!file) {
     bool home_file = std::string_view(path).starts_with(HomeDrive);
     if (home_file && reason == "not found")
       say_nothing_shown("no " + std::string(path + sizeof HomeDrive - 1) +
                         ", in any case, in the folder " + settings.home_shown);
     else
-      say_nothing_shown(shown + ": " + (reason.empty() ? "cannot be opened" : reason));
+      say_nothing_shown(planned->shown + ": " + (reason.empty() ? "cannot be opened" : reason));
     return nullptr;
   }
   watch.unrewound = file;
-  watch.unrewound_path = system_path;
-  watch.unrewound_shown = shown;
+  watch.unrewound_file = planned;
   watch.counter = {};
   watch.quote.reset();
+  if (settings.filter) {
+    watch.joiner = {};
+    watch.choice.emplace(settings.pick, runtime::system_seed());
+    watch.none_passes = nullptr;
+  }
   return file;
 }
 
@@ -106,10 +97,36 @@ void watched_rewind(void *host, host_file *file) {
 }
 
 char *counted_read_line(void *host, char *buffer, int size, host_file *file) {
-  char *line = runtime::read_line(host, buffer, size, file);
+  const QuoteFilter *filter = self(host).settings.filter;
   QuoteFileWatch &watch = self(host).watch;
-  if (line && watch.unrewound == file) watch.counter.take(kind_of_line(line));
+  if (watch.none_passes == file) return nullptr;
+  char *line = runtime::read_line(host, buffer, size, file);
+  if (!line || watch.unrewound != file) return line;
+  if (!filter) {
+    watch.counter.take(kind_of_line(line));
+    return line;
+  }
+  std::string_view text = quote_reading::text_of(line);
+  quote_reading::LineKind kind = quote_reading::kind_of(text);
+  watch.counter.take(kind);
+  if (watch.joiner.take(kind, text)) watch.choice->take(filter->passes(watch.joiner.text()));
   return line;
+}
+
+int32_t filtered_draw(void *host) {
+  DoorHost &door = self(host);
+  QuoteFileWatch &watch = door.watch;
+  if (!watch.unrewound || !watch.choice) return 0;
+  if (watch.joiner.finish()) watch.choice->take(door.settings.filter->passes(watch.joiner.text()));
+  std::optional<size_t> chosen = watch.choice->chosen();
+  if (!chosen) {
+    say_nothing_shown(watch.unrewound_file->shown + ": " +
+                      door.settings.filter->none_passes(watch.choice->counted()));
+    watch.none_passes = watch.unrewound;
+    return 0;
+  }
+  // next_random's values end at 2^31 - 1, and so do the quotes it can name.
+  return static_cast<int32_t>(std::min<size_t>(*chosen, INT32_MAX));
 }
 
 // The plug-in reads a file again only when it holds a quote; one closed after
@@ -119,13 +136,10 @@ void watched_close(void *host, host_file *file) {
   QuoteFileWatch &watch = self(host).watch;
   if (watch.unrewound != file) return;
   watch.unrewound = nullptr;
-  std::string reason;
-  int fd = open_regular_file(watch.unrewound_path, reason);
-  if (fd < 0) return;
+  int fd = watch.unrewound_file->held.fd();
   int read_error = 0;
-  if (count_quotes(fd, read_error) == 0 && read_error == 0)
-    say_nothing_shown(watch.unrewound_shown + ": no quote in it");
-  runtime::system::close_file(fd);
+  if (runtime::system::rewind_file(fd) && count_quotes(fd, read_error) == 0 && read_error == 0)
+    say_nothing_shown(watch.unrewound_file->shown + ": no quote in it");
 }
 
 std::vector<std::string> plugin_operands(const std::vector<std::string> &operands,
@@ -134,18 +148,22 @@ std::vector<std::string> plugin_operands(const std::vector<std::string> &operand
   return {operands.empty() ? DefaultLabel : operands[0], FileAlias};
 }
 
-void explain_before_run(const std::vector<std::string> &operands, bool file_given) {
-  if (operands.size() != 1 || file_given) return;
+void explain_before_run(const std::vector<std::string> &operands, bool file_given,
+                        const std::string &files_named) {
+  if (operands.size() != 1 || (file_given && files_named.empty())) return;
   const std::string &label = operands[0];
-  if (is_regular_file(label))
+  if (!is_regular_file(label)) return;
+  if (file_given)
+    diagnose(label + " is taken as the LABEL, not as a quote file: the quote files are those of " +
+             files_named + "; to read " + label + " instead, give --file " + label);
+  else
     diagnose(label + " is taken as the LABEL, not as the quote file: to read it, give --file " +
              label);
 }
 
-void explain_after_run(const DoorHost &host, const std::vector<std::string> &operands) {
-  if (host.watch.opened || operands.size() < 2 || !host.settings.file.empty() ||
-      !host.settings.none_left.empty())
-    return;
+void explain_after_run(const DoorHost &host, const std::vector<std::string> &operands,
+                       bool file_given) {
+  if (host.watch.opened || operands.size() < 2 || file_given) return;
   if (operands[1].size() > PathLimit)
     say_nothing_shown(operands[1].substr(0, 40) + "...: a path over " + std::to_string(PathLimit) +
                       " characters, which the plug-in refuses; --file takes any length");

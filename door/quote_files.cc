@@ -3,31 +3,46 @@
 // of each that decides which one the plug-in is handed.
 #include "door/quote_files.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <cstring>
 #include <numeric>
 
 #include "common/diagnostics.h"
 #include "common/file_access.h"
 #include "common/platform.h"
+#include "common/strfile_index.h"
+#include "door/read_plan.h"
 #include "runtime/runtime.h"
 #include "runtime/system.h"
 
 namespace door {
 
+namespace {
+
+// What comes before the first "%:" is meant as a percentage when it starts
+// with a digit, a sign, a dot or a blank and names no folder: "-5", "99.5",
+// " 5", "0x10". "./5%:PATH" is a path.
+bool meant_as_percent(std::string_view before) {
+  return !before.empty() &&
+         std::string_view("0123456789+-. \t").find(before[0]) != std::string_view::npos &&
+         before.find_first_of("/\\") == std::string_view::npos;
+}
+
+}  // namespace
+
 bool parse_quote_source(const std::string &given, QuoteSource &source, std::string &error) {
   source = {given, std::nullopt};
   size_t mark = given.find("%:");
-  int percent = 0;
-  if (mark != std::string::npos && mark > 0 && given.find_first_not_of("0123456789") == mark) {
-    std::from_chars(given.data(), given.data() + mark, percent);
-    if (percent < 1 || percent > 100) {
+  if (mark != std::string::npos && meant_as_percent(std::string_view(given).substr(0, mark))) {
+    int percent = 0;
+    auto [end, status] = std::from_chars(given.data(), given.data() + mark, percent);
+    bool whole = status == std::errc() && end == given.data() + mark;
+    if (!whole || percent < 1 || percent > 100) {
       error = "a percentage from 1 to 100, not " + given.substr(0, mark + 1);
+      if (given.find_first_not_of("0123456789") != mark)
+        error += " (a whole number; a file whose name starts so is ./" + given + ")";
       return false;
     }
     source = {given.substr(mark + 2), percent};
@@ -158,59 +173,66 @@ bool QuoteDraw::any() const {
   return false;
 }
 
-QuoteDraw count_for_draw(const std::vector<QuoteSource> &sources) {
+QuoteDraw count_for_draw(const std::vector<PlannedFile> &files, const QuoteFilter *filter) {
   QuoteDraw draw;
-  std::vector<uint64_t> quotes(sources.size(), 0);
+  std::vector<uint64_t> quotes(files.size(), 0);
+  std::vector<QuoteSource> sources;
   struct Seen {
     FileIdentity identity;
-    const std::string &path;
+    const std::string &shown;
   };
   std::vector<Seen> seen;
-  for (size_t i = 0; i < sources.size(); ++i) {
-    const std::string &path = sources[i].path;
-    std::string reason;
-    int fd = open_regular_file(path, reason);
+  for (size_t i = 0; i < files.size(); ++i) {
+    const PlannedFile &file = files[i];
+    sources.push_back({file.path, file.percent});
+    int fd = file.held.fd();
     if (fd < 0) {
-      draw.notes.push_back(path + ": " + reason + "; left out of the draw");
+      draw.notes.push_back(file.shown + ": " + file.held.reason() + "; left out of the draw");
       continue;
     }
     FileIdentity identity = identity_of(fd);
     auto same = std::find_if(seen.begin(), seen.end(),
-                             [&](const Seen &file) { return file.identity == identity; });
-    int read_error = 0;
-    if (same != seen.end()) {
-      draw.notes.push_back(path + ": the same file as " + same->path + ", which is read once");
-    } else {
-      seen.push_back({identity, path});
-      quotes[i] = count_quotes(fd, read_error);
-      if (read_error != 0) {
-        quotes[i] = 0;
-        draw.notes.push_back(path + ": " + reason_of(read_error) + "; left out of the draw");
-      } else if (quotes[i] == 0) {
-        draw.notes.push_back(path + ": no quote in it; left out of the draw");
-      }
+                             [&](const Seen &other) { return other.identity == identity; });
+    if (std::string index = strfile_index_reason(fd, file.shown); !index.empty()) {
+      draw.notes.push_back(file.shown + ": " + index + "; left out of the draw");
+      continue;
     }
-    runtime::system::close_file(fd);
+    if (same != seen.end()) {
+      draw.notes.push_back(file.shown + ": the same file as " + same->shown +
+                           ", which is read once");
+      continue;
+    }
+    seen.push_back({identity, file.shown});
+    int read_error = 0;
+    if (runtime::system::rewind_file(fd))
+      quotes[i] = filter ? count_passing(fd, *filter, read_error) : count_quotes(fd, read_error);
+    if (read_error != 0) {
+      quotes[i] = 0;
+      draw.notes.push_back(file.shown + ": " + reason_of(read_error) + "; left out of the draw");
+    } else if (quotes[i] == 0 && filter) {
+      draw.notes.push_back(file.shown + ": no quote in it passes " + filter->described() +
+                           "; left out of the draw");
+    } else if (quotes[i] == 0) {
+      draw.notes.push_back(file.shown + ": no quote in it; left out of the draw");
+    }
   }
   draw.weights = draw_weights(sources, quotes);
   return draw;
 }
 
-std::string choose_quote_file(const std::vector<QuoteSource> &files, std::string &none_left) {
-  if (files.size() <= 1) return files.empty() ? "" : files[0].path;
-  QuoteDraw draw = count_for_draw(files);
+std::optional<size_t> draw_quote_file(const std::vector<PlannedFile> &files,
+                                      const QuoteFilter *filter, std::string &none_left) {
+  if (files.size() <= 1) return files.empty() ? std::nullopt : std::optional<size_t>(0);
+  QuoteDraw draw = count_for_draw(files, filter);
   for (const std::string &note : draw.notes) diagnose(note);
   if (!draw.any()) {
     none_left = "none of the " + std::to_string(files.size()) + " quote files holds a quote";
-    return "";
+    if (filter) none_left += " that passes " + filter->described();
+    return std::nullopt;
   }
-  uint64_t seed = 0;
-  if (!runtime::system::fill_random(&seed, sizeof seed))
-    seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-           (static_cast<uint64_t>(getpid()) << 32);
   runtime::Generator random;
-  random.seed(seed);
-  return files[weighted_choice(draw.weights, random())].path;
+  random.seed(runtime::system_seed());
+  return weighted_choice(draw.weights, random());
 }
 
 }  // namespace door

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "host/contract_values.h"
+#include "sysop_tools/quote_filter.h"
 
 namespace door {
+
+struct PlannedFile;
 
 // A quote file of --file or "file =": "PATH", or "N%:PATH" for a file that
 // takes N percent of the draws (a path that itself starts so is written
@@ -25,7 +28,9 @@ struct QuoteSource {
 };
 
 // False for an empty path or a percentage that is not a whole number from 1
-// to 100, with the reason in error.
+// to 100, with the reason in error. What stands before the first "%:" is a
+// percentage when it starts with a digit, a sign, a dot or a blank and holds
+// no "/" or "\\".
 bool parse_quote_source(const std::string &given, QuoteSource &source, std::string &error);
 
 // The percentages may add up to 100 or less; false, with the figures in
@@ -84,15 +89,20 @@ struct QuoteDraw {
   bool any() const;                // whether any file is left in the draw
 };
 
-// Counts the quotes of every source. A file that cannot be read, holds no
-// quote, or is the same file as one named before is left out, with a note.
-QuoteDraw count_for_draw(const std::vector<QuoteSource> &sources);
+// Counts the quotes of every file, from the descriptor it was opened on, so
+// that the file counted is the file the plug-in reads. A file that could not
+// be opened or read, holds no quote, or is the same file as one named before
+// is left out, with a note.
+// Only the quotes that pass filter count, when one is given.
+QuoteDraw count_for_draw(const std::vector<PlannedFile> &files,
+                         const QuoteFilter *filter = nullptr);
 
-// The file a run hands the plug-in: one --file as it is; of several, one
-// drawn by its share after every file is counted, each file left out said on
-// standard error. Empty, with the reason in none_left, when no file of
-// several holds a quote.
-std::string choose_quote_file(const std::vector<QuoteSource> &files, std::string &none_left);
+// The index of the file a run hands the plug-in: of one, that one; of
+// several, one drawn by its share after every file is counted, each file left
+// out said on standard error. None, with the reason in none_left, when no
+// file of several holds a quote.
+std::optional<size_t> draw_quote_file(const std::vector<PlannedFile> &files,
+                                      const QuoteFilter *filter, std::string &none_left);
 
 }  // namespace door
 

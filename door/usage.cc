@@ -24,6 +24,7 @@ std::string synopsis(const OptionRow &row) {
       shown += std::string(" ") + row.value_name;
       break;
     case Operand::Optional:
+    case Operand::Joined:
       shown += std::string("[=") + row.value_name + "]";
       break;
     case Operand::Attached:
@@ -56,9 +57,27 @@ void add_entry(std::string &text, const std::string &shown, const std::string &h
   text += line + "\n";
 }
 
+// The row's help with the lists of the drop-file formats written in.
+std::string help_of(const OptionRow &row) {
+  struct Listed {
+    std::string_view mark;
+    std::string (*text)();
+  };
+  static const Listed Lists[] = {
+      {"{drop files}", drop_file_names},
+      {"{drop formats}", format_names},
+      {"{drop file lines}", drop_file_lines},
+  };
+  std::string help = row.help;
+  for (const Listed &list : Lists)
+    for (size_t at = help.find(list.mark); at != std::string::npos; at = help.find(list.mark))
+      help.replace(at, list.mark.size(), list.text());
+  return help;
+}
+
 void add_group(std::string &text, Group group) {
   for (const OptionRow &row : option_rows())
-    if (row.group == group) add_entry(text, synopsis(row), row.help);
+    if (row.group == group) add_entry(text, synopsis(row), help_of(row));
 }
 
 // --no-utf8, --no-crlf, ...: the flags that can be turned off again.

@@ -58,9 +58,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "random-quote door for bulletin-board syst
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[quote-door shows a random quote from a plain-text quote file, word-wrapped
 and in colour, then waits for a key. It runs a quote plug-in written for a
 DOS bulletin-board host, for a person at a terminal or for a caller of a BBS
-door (DOOR32.SYS or DOOR.SYS drop files, telnet sockets). Its sysop tools
-check a quote file line by line, list every quote, and convert fortune
-files.]=])
+door (DOOR32.SYS, DOOR.SYS, DORINFOn.DEF or CHAIN.TXT drop files, telnet
+sockets), with a log of the runs. Its sysop tools check a quote file line by
+line, list every quote, and convert fortune files.]=])
 # The package holds what every install holds but the uncompressed manual
 # page, and what only a package holds.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};quote-door;Unspecified;/"

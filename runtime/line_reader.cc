@@ -7,6 +7,12 @@
 #ifdef __x86_64__
 #include <immintrin.h>
 #endif
+// NEON on little-endian ARM: AArch64, and 32-bit ARM with hardware floating point.
+#if defined(__aarch64__) || (defined(__arm__) && defined(__ARM_PCS_VFP))
+#define LINE_READER_NEON (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
+#else
+#define LINE_READER_NEON 0
+#endif
 #if LINE_READER_NEON
 #include <arm_neon.h>
 #endif
@@ -45,6 +51,7 @@ constexpr size_t ShortLine = 128;
 // small file's run touches few pages.
 struct host_file {
   int fd = -1;
+  bool held = false;        // the host's descriptor, which close_file leaves open
   bool unreadable = false;  // a rewind failed: nothing more is read
   size_t capacity = 0;      // what one read asks for: ReadAhead, or less for a smaller file
   size_t begin = 0;         // the unread bytes are buffer[begin, end)
@@ -86,143 +93,6 @@ namespace {
     list[count++] = static_cast<uint16_t>(at + static_cast<size_t>(__builtin_ctzll(feeds)));
   return count;
 }
-
-// Each way of listing the line feeds of a block of 64 aligned bytes, of which
-// the set bits of valid tell the file's, and of copying ShortLine bytes.
-
-// Any processor: eight bytes at a time in a 64-bit word.
-struct PlainVectors {
-  static size_t list_block(uint16_t *list, size_t count, size_t at, const char *block,
-                           uint64_t valid) {
-    constexpr uint64_t Ones = 0x0101010101010101, Low7 = 0x7f7f7f7f7f7f7f7f;
-    uint64_t feeds = 0;
-    for (size_t i = 0; i < Block; i += 8) {
-      uint64_t word;
-      std::memcpy(&word, block + i, 8);
-      if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-      word ^= Ones * '\n';
-      // 0x80 in each byte that was a line feed, exactly: no carry crosses a byte.
-      uint64_t found = ~(((word & Low7) + Low7) | word | Low7);
-      // Gathers the eight top bits into the top byte, in byte order.
-      feeds |= (found * 0x0002040810204081 >> 56) << i;
-    }
-    return list_positions(list, count, at, feeds & valid);
-  }
-  static void copy_short(char *to, const char *from) { std::memcpy(to, from, ShortLine); }
-};
-
-#ifdef __x86_64__
-struct Sse2Vectors {
-  static size_t list_block(uint16_t *list, size_t count, size_t at, const char *block,
-                           uint64_t valid) {
-    const __m128i feed = _mm_set1_epi8('\n');
-    uint64_t feeds = 0;
-    // Unrolled, the shifts are constants and the loop has no branch left.
-#pragma GCC unroll 4
-    for (size_t i = 0; i < Block; i += 16) {
-      __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i *>(block + i));
-      feeds |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)))} << i;
-    }
-    return list_positions(list, count, at, feeds & valid);
-  }
-  static void copy_short(char *to, const char *from) {
-#pragma GCC unroll 8
-    for (size_t i = 0; i < ShortLine; i += 16)
-      _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i),
-                       _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i)));
-  }
-};
-
-#define AVX2_TARGET gnu::target("avx2,bmi,bmi2,popcnt")
-struct Avx2Vectors {
-  [[AVX2_TARGET]] static size_t list_block(uint16_t *list, size_t count, size_t at,
-                                           const char *block, uint64_t valid) {
-    const __m256i feed = _mm256_set1_epi8('\n');
-    __m256i low = _mm256_load_si256(reinterpret_cast<const __m256i *>(block));
-    __m256i high = _mm256_load_si256(reinterpret_cast<const __m256i *>(block + 32));
-    uint64_t feeds =
-        uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, feed)))} |
-        uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, feed)))} << 32;
-    return list_positions(list, count, at, feeds & valid);
-  }
-  [[AVX2_TARGET]] static void copy_short(char *to, const char *from) {
-#pragma GCC unroll 4
-    for (size_t i = 0; i < ShortLine; i += 32)
-      _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + i),
-                          _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + i)));
-  }
-};
-
-#define AVX512_TARGET gnu::target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt")
-struct Avx512Vectors {
-  // The positions of a block's line feeds in two compressions, with no branch
-  // and no loop over the feeds: each half of the block's positions, as 32
-  // 16-bit numbers, is packed down to those of its line feeds and stored
-  // whole, past the count; the next store begins where the feeds end.
-  [[AVX512_TARGET]] static size_t list_block(uint16_t *list, size_t count, size_t at,
-                                             const char *block, uint64_t valid) {
-    const __m512i first_half =
-        _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13,
-                         12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-    const __m512i base = _mm512_set1_epi16(static_cast<int16_t>(at));
-    uint64_t feeds =
-        _mm512_cmpeq_epi8_mask(_mm512_load_si512(block), _mm512_set1_epi8('\n')) & valid;
-    auto low = static_cast<__mmask32>(feeds), high = static_cast<__mmask32>(feeds >> 32);
-    __m512i positions = _mm512_add_epi16(first_half, base);
-    _mm512_storeu_si512(list + count, _mm512_maskz_compress_epi16(low, positions));
-    count += static_cast<size_t>(__builtin_popcount(low));
-    positions = _mm512_add_epi16(positions, _mm512_set1_epi16(32));
-    _mm512_storeu_si512(list + count, _mm512_maskz_compress_epi16(high, positions));
-    return count + static_cast<size_t>(__builtin_popcount(high));
-  }
-  [[AVX512_TARGET]] static void copy_short(char *to, const char *from) {
-    _mm512_storeu_si512(to, _mm512_loadu_si512(from));
-    _mm512_storeu_si512(to + 64, _mm512_loadu_si512(from + 64));
-  }
-};
-#endif
-
-#if LINE_READER_NEON
-// On AArch64 NEON is part of the base architecture; 32-bit ARM processors may
-// lack it, so there its functions alone are built for it.
-#ifdef __aarch64__
-#define NEON_TARGET
-#else
-#define NEON_TARGET gnu::target("fpu=neon")
-#endif
-struct NeonVectors {
-  // NEON has no byte mask of a comparison: each line feed's byte keeps the
-  // bit of its place among eight, and pairwise sums gather the bits of each
-  // eight bytes into one byte, in order.
-  [[NEON_TARGET]] static size_t list_block(uint16_t *list, size_t count, size_t at,
-                                           const char *block, uint64_t valid) {
-    const uint8x16_t feed = vdupq_n_u8('\n');
-    const uint8x16_t place = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
-    const auto *bytes = reinterpret_cast<const uint8_t *>(block);
-    uint8x16_t bits[4];
-#pragma GCC unroll 4
-    for (size_t i = 0; i < 4; ++i)
-      bits[i] = vandq_u8(vceqq_u8(vld1q_u8(bytes + 16 * i), feed), place);
-#ifdef __aarch64__
-    uint8x16_t sums = vpaddq_u8(vpaddq_u8(bits[0], bits[1]), vpaddq_u8(bits[2], bits[3]));
-    uint8x8_t eights = vget_low_u8(vpaddq_u8(sums, sums));
-#else
-    uint8x8_t sums[4];
-#pragma GCC unroll 4
-    for (size_t i = 0; i < 4; ++i) sums[i] = vpadd_u8(vget_low_u8(bits[i]), vget_high_u8(bits[i]));
-    uint8x8_t eights = vpadd_u8(vpadd_u8(sums[0], sums[1]), vpadd_u8(sums[2], sums[3]));
-#endif
-    uint64_t feeds = vget_lane_u64(vreinterpret_u64_u8(eights), 0);
-    return list_positions(list, count, at, feeds & valid);
-  }
-  [[NEON_TARGET]] static void copy_short(char *to, const char *from) {
-#pragma GCC unroll 8
-    for (size_t i = 0; i < ShortLine; i += 16)
-      vst1q_u8(reinterpret_cast<uint8_t *>(to + i),
-               vld1q_u8(reinterpret_cast<const uint8_t *>(from + i)));
-  }
-};
-#endif
 
 // Lists the line feeds of the next ListedAtOnce bytes of the buffer, or of
 // what is left of it, in place of those listed before, which are all behind.
@@ -316,12 +186,106 @@ template <typename Vectors>
   return read_any_line(host, buffer, size, file, list_feeds);
 }
 
-// Each kind of vectors' read_line, built for the processors that have them.
+// Each way of reading lines: how it lists the line feeds of a block of 64
+// aligned bytes, of which the set bits of valid tell the file's, and copies
+// ShortLine bytes; its read_line; and whether this processor runs it.
+
+// Any processor: eight bytes at a time in a 64-bit word.
+struct PlainVectors {
+  static size_t list_block(uint16_t *list, size_t count, size_t at, const char *block,
+                           uint64_t valid) {
+    constexpr uint64_t Ones = 0x0101010101010101, Low7 = 0x7f7f7f7f7f7f7f7f;
+    uint64_t feeds = 0;
+    for (size_t i = 0; i < Block; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, block + i, 8);
+      if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+      word ^= Ones * '\n';
+      // 0x80 in each byte that was a line feed, exactly: no carry crosses a byte.
+      uint64_t found = ~(((word & Low7) + Low7) | word | Low7);
+      // Gathers the eight top bits into the top byte, in byte order.
+      feeds |= (found * 0x0002040810204081 >> 56) << i;
+    }
+    return list_positions(list, count, at, feeds & valid);
+  }
+  static void copy_short(char *to, const char *from) { std::memcpy(to, from, ShortLine); }
+};
+
 void list_feeds_plain(host_file &file) { list_feeds_with<PlainVectors>(file); }
 char *read_line_plain(void *host, char *buffer, int size, host_file *file) {
   return read_line_with<PlainVectors>(host, buffer, size, file, list_feeds_plain);
 }
+
 #ifdef __x86_64__
+struct Sse2Vectors {
+  static size_t list_block(uint16_t *list, size_t count, size_t at, const char *block,
+                           uint64_t valid) {
+    const __m128i feed = _mm_set1_epi8('\n');
+    uint64_t feeds = 0;
+    // Unrolled, the shifts are constants and the loop has no branch left.
+#pragma GCC unroll 4
+    for (size_t i = 0; i < Block; i += 16) {
+      __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i *>(block + i));
+      feeds |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)))} << i;
+    }
+    return list_positions(list, count, at, feeds & valid);
+  }
+  static void copy_short(char *to, const char *from) {
+#pragma GCC unroll 8
+    for (size_t i = 0; i < ShortLine; i += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i)));
+  }
+};
+
+#define AVX2_TARGET gnu::target("avx2,bmi,bmi2,popcnt")
+struct Avx2Vectors {
+  [[AVX2_TARGET]] static size_t list_block(uint16_t *list, size_t count, size_t at,
+                                           const char *block, uint64_t valid) {
+    const __m256i feed = _mm256_set1_epi8('\n');
+    __m256i low = _mm256_load_si256(reinterpret_cast<const __m256i *>(block));
+    __m256i high = _mm256_load_si256(reinterpret_cast<const __m256i *>(block + 32));
+    uint64_t feeds =
+        uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, feed)))} |
+        uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, feed)))} << 32;
+    return list_positions(list, count, at, feeds & valid);
+  }
+  [[AVX2_TARGET]] static void copy_short(char *to, const char *from) {
+#pragma GCC unroll 4
+    for (size_t i = 0; i < ShortLine; i += 32)
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + i),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + i)));
+  }
+};
+
+#define AVX512_TARGET gnu::target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt")
+struct Avx512Vectors {
+  // The positions of a block's line feeds in two compressions, with no branch
+  // and no loop over the feeds: each half of the block's positions, as 32
+  // 16-bit numbers, is packed down to those of its line feeds and stored
+  // whole, past the count; the next store begins where the feeds end.
+  [[AVX512_TARGET]] static size_t list_block(uint16_t *list, size_t count, size_t at,
+                                             const char *block, uint64_t valid) {
+    const __m512i first_half =
+        _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13,
+                         12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __m512i base = _mm512_set1_epi16(static_cast<int16_t>(at));
+    uint64_t feeds =
+        _mm512_cmpeq_epi8_mask(_mm512_load_si512(block), _mm512_set1_epi8('\n')) & valid;
+    auto low = static_cast<__mmask32>(feeds), high = static_cast<__mmask32>(feeds >> 32);
+    __m512i positions = _mm512_add_epi16(first_half, base);
+    _mm512_storeu_si512(list + count, _mm512_maskz_compress_epi16(low, positions));
+    count += static_cast<size_t>(__builtin_popcount(low));
+    positions = _mm512_add_epi16(positions, _mm512_set1_epi16(32));
+    _mm512_storeu_si512(list + count, _mm512_maskz_compress_epi16(high, positions));
+    return count + static_cast<size_t>(__builtin_popcount(high));
+  }
+  [[AVX512_TARGET]] static void copy_short(char *to, const char *from) {
+    _mm512_storeu_si512(to, _mm512_loadu_si512(from));
+    _mm512_storeu_si512(to + 64, _mm512_loadu_si512(from + 64));
+  }
+};
+
 void list_feeds_sse2(host_file &file) { list_feeds_with<Sse2Vectors>(file); }
 char *read_line_sse2(void *host, char *buffer, int size, host_file *file) {
   return read_line_with<Sse2Vectors>(host, buffer, size, file, list_feeds_sse2);
@@ -334,86 +298,100 @@ char *read_line_sse2(void *host, char *buffer, int size, host_file *file) {
 [[AVX512_TARGET]] char *read_line_avx512(void *host, char *buffer, int size, host_file *file) {
   return read_line_with<Avx512Vectors>(host, buffer, size, file, list_feeds_avx512);
 }
-#endif
-#if LINE_READER_NEON
-[[NEON_TARGET]] void list_feeds_neon(host_file &file) { list_feeds_with<NeonVectors>(file); }
-[[NEON_TARGET]] char *read_line_neon(void *host, char *buffer, int size, host_file *file) {
-  return read_line_with<NeonVectors>(host, buffer, size, file, list_feeds_neon);
-}
-#endif
-
-}  // namespace
-
-const char *name_of(LineVectors vectors) {
-  switch (vectors) {
-    case LineVectors::Plain:
-      return "plain";
-    case LineVectors::Sse2:
-      return "SSE2";
-    case LineVectors::Avx2:
-      return "AVX2";
-    case LineVectors::Avx512:
-      return "AVX-512";
-    case LineVectors::Neon:
-      return "NEON";
-  }
-  return "?";
-}
 
 // The compiler's run-time library has asked the processor once, at start-up,
 // what it has, and the system what it saves; these read its answers, where
 // asking again costs microseconds under a hypervisor.
-bool runs_here(LineVectors vectors) {
-  switch (vectors) {
-    case LineVectors::Plain:
-      return true;
-#ifdef __x86_64__
-    case LineVectors::Sse2:
-      return true;  // every x86-64 processor has it
-    case LineVectors::Avx2:
-      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-             __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-    case LineVectors::Avx512:
-      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-             __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
-             __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+bool avx2_runs_here() {
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+}
+bool avx512_runs_here() {
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+}
 #endif
-#if LINE_READER_NEON && defined(__aarch64__)
-    case LineVectors::Neon:
-      return true;
-#elif LINE_READER_NEON
-    case LineVectors::Neon:
-      return (getauxval(AT_HWCAP) & HWCAP_NEON) != 0;
+
+#if LINE_READER_NEON
+// On AArch64 NEON is part of the base architecture; 32-bit ARM processors may
+// lack it, so there its functions alone are built for it.
+#ifdef __aarch64__
+#define NEON_TARGET
+#else
+#define NEON_TARGET gnu::target("fpu=neon")
 #endif
-    default:
-      return false;
+struct NeonVectors {
+  // NEON has no byte mask of a comparison: each line feed's byte keeps the
+  // bit of its place among eight, and pairwise sums gather the bits of each
+  // eight bytes into one byte, in order.
+  [[NEON_TARGET]] static size_t list_block(uint16_t *list, size_t count, size_t at,
+                                           const char *block, uint64_t valid) {
+    const uint8x16_t feed = vdupq_n_u8('\n');
+    const uint8x16_t place = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    const auto *bytes = reinterpret_cast<const uint8_t *>(block);
+    uint8x16_t bits[4];
+#pragma GCC unroll 4
+    for (size_t i = 0; i < 4; ++i)
+      bits[i] = vandq_u8(vceqq_u8(vld1q_u8(bytes + 16 * i), feed), place);
+#ifdef __aarch64__
+    uint8x16_t sums = vpaddq_u8(vpaddq_u8(bits[0], bits[1]), vpaddq_u8(bits[2], bits[3]));
+    uint8x8_t eights = vget_low_u8(vpaddq_u8(sums, sums));
+#else
+    uint8x8_t sums[4];
+#pragma GCC unroll 4
+    for (size_t i = 0; i < 4; ++i) sums[i] = vpadd_u8(vget_low_u8(bits[i]), vget_high_u8(bits[i]));
+    uint8x8_t eights = vpadd_u8(vpadd_u8(sums[0], sums[1]), vpadd_u8(sums[2], sums[3]));
+#endif
+    uint64_t feeds = vget_lane_u64(vreinterpret_u64_u8(eights), 0);
+    return list_positions(list, count, at, feeds & valid);
   }
+  [[NEON_TARGET]] static void copy_short(char *to, const char *from) {
+#pragma GCC unroll 8
+    for (size_t i = 0; i < ShortLine; i += 16)
+      vst1q_u8(reinterpret_cast<uint8_t *>(to + i),
+               vld1q_u8(reinterpret_cast<const uint8_t *>(from + i)));
+  }
+};
+
+[[NEON_TARGET]] void list_feeds_neon(host_file &file) { list_feeds_with<NeonVectors>(file); }
+[[NEON_TARGET]] char *read_line_neon(void *host, char *buffer, int size, host_file *file) {
+  return read_line_with<NeonVectors>(host, buffer, size, file, list_feeds_neon);
 }
 
-LineVectors widest_line_vectors() {
-  for (LineVectors vectors :
-       {LineVectors::Avx512, LineVectors::Avx2, LineVectors::Sse2, LineVectors::Neon})
-    if (runs_here(vectors)) return vectors;
-  return LineVectors::Plain;
+// Every AArch64 processor has NEON; of a 32-bit one the kernel says.
+bool neon_runs_here() {
+#ifdef __aarch64__
+  return true;
+#else
+  return (getauxval(AT_HWCAP) & HWCAP_NEON) != 0;
+#endif
 }
+#endif
 
-host_read_line_fn read_line_with(LineVectors vectors) {
-  switch (vectors) {
+bool always() { return true; }
+
+// Every way built for this kind of processor, narrowest first.
+constexpr LineVectors Variants[] = {
+    {"plain", always, read_line_plain},  // 64-bit words
 #ifdef __x86_64__
-    case LineVectors::Sse2:
-      return read_line_sse2;
-    case LineVectors::Avx2:
-      return read_line_avx2;
-    case LineVectors::Avx512:
-      return read_line_avx512;
+    {"SSE2", always, read_line_sse2},                 // every x86-64 processor has it
+    {"AVX2", avx2_runs_here, read_line_avx2},         // and BMI, BMI2, POPCNT
+    {"AVX-512", avx512_runs_here, read_line_avx512},  // F, BW, VBMI2, BMI, BMI2, POPCNT
 #endif
 #if LINE_READER_NEON
-    case LineVectors::Neon:
-      return read_line_neon;
+    {"NEON", neon_runs_here, read_line_neon},
 #endif
-    default:
-      return read_line_plain;
-  }
+};
+
+}  // namespace
+
+std::span<const LineVectors> all_line_vectors() { return Variants; }
+
+const LineVectors &widest_line_vectors() {
+  for (size_t i = std::size(Variants); i-- > 1;)
+    if (Variants[i].runs_here()) return Variants[i];
+  return Variants[0];
 }
 
 namespace {
@@ -457,13 +435,23 @@ host_file *open_file(void *host, const char *path, const char *mode) {
   return file;
 }
 
+host_file *open_held_file(int fd) {
+  size_t size = system::file_size(fd);
+  host_file *file = new_file(fd, size);
+  if (!file) return nullptr;
+  file->held = true;
+  file->unreadable = !system::rewind_file(fd);
+  if (size > file->capacity) system::expect_reading_through(fd);
+  return file;
+}
+
 char *read_line(void *host, char *buffer, int size, host_file *file) {
-  static const host_read_line_fn widest = read_line_with(widest_line_vectors());
+  static const host_read_line_fn widest = widest_line_vectors().read_line;
   return widest(host, buffer, size, file);
 }
 
 void close_file(void *, host_file *file) {
-  system::close_file(file->fd);
+  if (!file->held) system::close_file(file->fd);
   file->~host_file();
   ::operator delete (file, std::align_val_t{Block});
 }

@@ -5,6 +5,8 @@
 #ifndef RUNTIME_LINE_READER_H
 #define RUNTIME_LINE_READER_H
 
+#include <span>
+
 #include "host/host_services.h"
 #include "runtime/host_side.h"
 
@@ -15,43 +17,37 @@ namespace runtime {
 // resolved through Runtime::drives (see resolve_dos_path). A mode that asks
 // to write gives null, and so does a lack of memory.
 host_file *open_file(void *host, const char *path, const char *mode);
+// Serves the regular file that the host opened on fd itself, from its first
+// byte. The descriptor stays the host's: close_file leaves it open, so that
+// the plug-in's next open of the file reads the same file again. Null for
+// a lack of memory.
+host_file *open_held_file(int fd);
 // fgets's rule: at most size - 1 characters, up to and including a line feed,
 // then a NUL; null at the end of the file or on a read error. Unlike fgets it
 // may write over the bytes after the NUL, up to the first 129 of the buffer
-// (never past size). This one calls the widest of the read_line_with below
-// that this processor runs; a host's table holds that one itself.
+// (never past size). This one calls the widest of the LineVectors below that
+// this processor runs; a host's table holds that one itself.
 char *read_line(void *host, char *buffer, int size, host_file *file);
 void close_file(void *host, host_file *file);
 // When the file cannot be read again from its start, the next read_line
 // gives null, as at the end of the file.
 void rewind_file(void *host, host_file *file);
 
-// The vectors that a read_line finds line feeds and copies lines with. Each
-// gives the same lines; the wider ones take fewer instructions.
-enum class LineVectors { Plain, Sse2, Avx2, Avx512, Neon };
-// NEON on little-endian ARM: AArch64, and 32-bit ARM with hardware floating point.
-#if defined(__aarch64__) || (defined(__arm__) && defined(__ARM_PCS_VFP))
-#define LINE_READER_NEON (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
-#else
-#define LINE_READER_NEON 0
-#endif
-// Those built for this kind of processor, whether this one runs them or not.
-constexpr LineVectors AllLineVectors[] = {
-    LineVectors::Plain,
-#ifdef __x86_64__
-    LineVectors::Sse2,  LineVectors::Avx2, LineVectors::Avx512,
-#endif
-#if LINE_READER_NEON
-    LineVectors::Neon,
-#endif
+// A way of reading lines: the vectors its read_line finds line feeds and
+// copies lines with. Each gives the same lines; the wider ones take fewer
+// instructions.
+struct LineVectors {
+  const char *name;  // "plain", "SSE2", "AVX2", "AVX-512", "NEON"
+  // Whether this processor, and the system, run its read_line.
+  bool (*runs_here)();
+  // Call it only when runs_here says so.
+  host_read_line_fn read_line;
 };
-const char *name_of(LineVectors vectors);
-// Whether this processor, and the system, run the read_line of these vectors.
-bool runs_here(LineVectors vectors);
+// Those built for this kind of processor, whether this one runs them or not,
+// narrowest first: the plain one, which every processor runs, then the wider.
+std::span<const LineVectors> all_line_vectors();
 // The widest that runs here.
-LineVectors widest_line_vectors();
-// The read_line of these vectors; call it only when runs_here says so.
-host_read_line_fn read_line_with(LineVectors vectors);
+const LineVectors &widest_line_vectors();
 
 }  // namespace runtime
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -48,7 +49,7 @@ void install_runtime_services(host_service *table) {
   std::copy(Missing.begin(), Missing.end(), table);
   install<HOST_OPEN_FILE>(table, open_file);
   // The widest read_line that runs here, itself: the plug-in calls it for every line.
-  install<HOST_READ_LINE>(table, read_line_with(widest_line_vectors()));
+  install<HOST_READ_LINE>(table, widest_line_vectors().read_line);
   install<HOST_CLOSE_FILE>(table, close_file);
   install<HOST_REWIND_FILE>(table, rewind_file);
   install<HOST_NEXT_RANDOM>(table, next_random);
@@ -92,6 +93,14 @@ void seed_random(void *host, uint16_t seed) { static_cast<Runtime *>(host)->gene
 
 int32_t next_random(void *host) {
   return static_cast<int32_t>(static_cast<Runtime *>(host)->generator() >> 33);
+}
+
+uint64_t system_seed() {
+  uint64_t seed = 0;
+  if (!system::fill_random(&seed, sizeof seed))
+    seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+           (uint64_t{system::process_id()} << 32);
+  return seed;
 }
 
 char *copy_string(void *, char *destination, const char *source) {

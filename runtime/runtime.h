@@ -52,6 +52,9 @@ int64_t current_time(void *host, int64_t *when);
 void seed_random(void *host, uint16_t seed);
 // Uniform over 0 to 2147483647.
 int32_t next_random(void *host);
+// A seed for a Generator: eight bytes of the system's random source, or of
+// the clock and the process's id when it has none to give.
+uint64_t system_seed();
 
 char *copy_string(void *host, char *destination, const char *source);
 char *append_string(void *host, char *destination, const char *source);

@@ -17,11 +17,15 @@ const char *program_name();
 // Fills the buffer from the system's random source without waiting for it;
 // false when it cannot.
 bool fill_random(void *buffer, size_t size);
+// The process's id, which tells apart runs started in the same instant.
+unsigned long process_id();
 
 // Opens a regular file for reading and gives its descriptor and its size; a
 // folder, a device, a FIFO or a socket, or a file that cannot be opened, gives
 // -1. Opening never waits for a writer, and never takes a controlling terminal.
 int open_regular_file(const std::string &path, size_t &size);
+// The size of the regular file open on fd, or 0 when it cannot be told.
+size_t file_size(int fd);
 // Tells the system that the file will be read from start to end.
 void expect_reading_through(int fd);
 // Up to size bytes of the file: their number, 0 at its end, or -1 on an error.

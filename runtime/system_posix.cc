@@ -16,6 +16,8 @@ bool fill_random(void *buffer, size_t size) {
   return getrandom(buffer, size, GRND_NONBLOCK) == static_cast<ssize_t>(size);
 }
 
+unsigned long process_id() { return static_cast<unsigned long>(getpid()); }
+
 int open_regular_file(const std::string &path, size_t &size) {
   // Non-blocking, so that opening a FIFO with no writer does not wait for one;
   // no controlling terminal, should the path name one.
@@ -28,6 +30,11 @@ int open_regular_file(const std::string &path, size_t &size) {
   }
   size = static_cast<size_t>(info.st_size);
   return fd;
+}
+
+size_t file_size(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 ? static_cast<size_t>(info.st_size) : 0;
 }
 
 void expect_reading_through(int fd) { posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL); }

@@ -38,6 +38,8 @@ bool fill_random(void *buffer, size_t size) {
                          BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0;
 }
 
+unsigned long process_id() { return GetCurrentProcessId(); }
+
 int open_regular_file(const std::string &path, size_t &size) {
   int fd = _wopen(wide_path(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) return -1;
@@ -48,6 +50,11 @@ int open_regular_file(const std::string &path, size_t &size) {
   }
   size = static_cast<size_t>(info.st_size);
   return fd;
+}
+
+size_t file_size(int fd) {
+  struct _stat64 info;
+  return _fstat64(fd, &info) == 0 ? static_cast<size_t>(info.st_size) : 0;
 }
 
 // Windows reads ahead by itself; a file opened for it is opened otherwise.

@@ -5,9 +5,10 @@
 //
 // The calls a run makes once it is confined, as strace shows them for a run
 // at a terminal, a door run on a socket, a --telnet run, a --log run and the
-// sysop's tools, and what the C library makes of them elsewhere. Not among
-// them: execve, socket, connect, bind, ptrace, clone, fork, setuid and the
-// other changes of identity, mount, unshare, and anything else.
+// sysop's tools, and what the C library makes of them elsewhere; the
+// --into import's own in a filter of its own. Not among them: execve, socket, connect, bind,
+// ptrace, clone, fork, setuid and the other changes of identity, mount, unshare, and anything else.
+// shutdown is allowed on the socket that a --connect run made alone.
 #include <linux/filter.h>
 #include <seccomp.h>
 #include <sys/mman.h>
@@ -43,6 +44,11 @@ constexpr const char *Allowed[] = {
     // Landlock, which is set up after the filter and can only narrow what is allowed.
     "landlock_create_ruleset", "landlock_add_rule", "landlock_restrict_self"};
 
+// --into's: its new file made beside the target, held, given the old one's
+// mode and owner, written to disk and renamed over it, or removed.
+constexpr const char *Writing[] = {"renameat", "renameat2", "unlinkat", "fchmod",    "fchown",
+                                   "fchown32", "fsync",     "getegid",  "getegid32", "geteuid32"};
+
 // The terminal's settings, its size and what is waiting to be read.
 constexpr unsigned long TerminalRequests[] = {TCGETS,     TCSETS,    TCSETSW,  TCSETSF, TCFLSH,
                                               TIOCGWINSZ, TIOCGPGRP, FIONREAD, FIONBIO};
@@ -53,13 +59,18 @@ constexpr scmp_arg_cmp argument(unsigned arg, scmp_compare op, scmp_datum_t a, s
   return {arg, op, a, b};
 }
 
-bool build(scmp_filter_ctx filter) {
-  for (const char *name : Allowed) {
-    int number = seccomp_syscall_resolve_name(name);
-    // A call this architecture does not have needs no rule.
-    if (number != __NR_SCMP_ERROR && seccomp_rule_add(filter, SCMP_ACT_ALLOW, number, 0) != 0)
-      return false;
-  }
+bool allow(scmp_filter_ctx filter, const char *name) {
+  int number = seccomp_syscall_resolve_name(name);
+  // A call this architecture does not have needs no rule.
+  return number == __NR_SCMP_ERROR || seccomp_rule_add(filter, SCMP_ACT_ALLOW, number, 0) == 0;
+}
+
+bool build(scmp_filter_ctx filter, bool writes_files) {
+  for (const char *name : Allowed)
+    if (!allow(filter, name)) return false;
+  if (writes_files)
+    for (const char *name : Writing)
+      if (!allow(filter, name)) return false;
   for (unsigned long request : TerminalRequests)
     if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(ioctl), 1,
                          argument(1, SCMP_CMP_MASKED_EQ, 0xFFFFFFFFu, request)) != 0)
@@ -70,6 +81,10 @@ bool build(scmp_filter_ctx filter) {
   if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1,
                        argument(0, SCMP_CMP_EQ, self)) ||
       seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(kill), 1, argument(0, SCMP_CMP_EQ, self)))
+    return false;
+  // The clean close of the socket that the run connected, patched in as the pid is.
+  if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(shutdown), 1,
+                       argument(0, SCMP_CMP_EQ, sandbox::OwnSocketPlaceholder)))
     return false;
   // Memory, never executable: every module is loaded before the filter.
   for (const char *name : {"mmap", "mmap2", "mprotect"}) {
@@ -86,12 +101,12 @@ bool build(scmp_filter_ctx filter) {
 // are sorted into a binary tree (optimisation level 2) rather than tested in
 // one long chain: the kernel runs the filter for every call number when it
 // installs it, and a tree of about 80 calls takes a third of the chain's time.
-std::vector<sock_filter> program() {
+std::vector<sock_filter> program(bool writes_files) {
   std::vector<sock_filter> bpf;
   scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ERRNO(EPERM));
   FILE *exported = std::tmpfile();
   if (filter && exported && seccomp_attr_set(filter, SCMP_FLTATR_CTL_OPTIMIZE, 2) == 0 &&
-      build(filter) && seccomp_export_bpf(filter, fileno(exported)) == 0) {
+      build(filter, writes_files) && seccomp_export_bpf(filter, fileno(exported)) == 0) {
     std::rewind(exported);
     sock_filter instruction;
     while (std::fread(&instruction, sizeof instruction, 1, exported) == 1)
@@ -102,12 +117,12 @@ std::vector<sock_filter> program() {
   return bpf;
 }
 
-// The placeholder must stand only for the pid, in tests of equality (which
+// A placeholder must stand only for its value, in tests of equality (which
 // libseccomp may share between kill and tgkill).
-bool placeholder_is_unique(const std::vector<sock_filter> &bpf) {
+bool placeholder_is_unique(const std::vector<sock_filter> &bpf, uint32_t placeholder) {
   int tests = 0;
   for (const sock_filter &instruction : bpf) {
-    if (instruction.k != sandbox::PidPlaceholder) continue;
+    if (instruction.k != placeholder) continue;
     if (instruction.code != (BPF_JMP | BPF_JEQ | BPF_K)) return false;
     ++tests;
   }
@@ -128,8 +143,12 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "usage: make_syscall_filter OUTPUT\n");
     return 2;
   }
-  std::vector<sock_filter> run = program();
-  if (run.empty() || !placeholder_is_unique(run)) {
+  std::vector<sock_filter> run = program(false), writing = program(true);
+  bool unique = true;
+  for (const std::vector<sock_filter> *bpf : {&run, &writing})
+    unique = unique && !bpf->empty() && placeholder_is_unique(*bpf, sandbox::PidPlaceholder) &&
+             placeholder_is_unique(*bpf, sandbox::OwnSocketPlaceholder);
+  if (!unique) {
     std::fprintf(stderr, "make_syscall_filter: libseccomp cannot build the filters\n");
     return 1;
   }
@@ -138,8 +157,8 @@ int main(int argc, char **argv) {
     std::perror(argv[1]);
     return 1;
   }
-  std::fprintf(out, "// The system call filter of a run, written by make_syscall_filter.\n");
-  bool written = write_array(out, "RunFilter", run);
+  std::fprintf(out, "// The system call filters of a run, written by make_syscall_filter.\n");
+  bool written = write_array(out, "RunFilter", run) && write_array(out, "WritingFilter", writing);
   if (std::fclose(out) != 0 || !written) {
     std::perror(argv[1]);
     std::remove(argv[1]);

@@ -11,6 +11,7 @@
 #include "common/control_names.h"
 #include "common/file_access.h"
 #include "runtime/runtime.h"
+#include "sysop_tools/quote_filter.h"
 #include "sysop_tools/quote_reading.h"
 #include "sysop_tools/utf8_scan.h"
 
@@ -72,9 +73,15 @@ enum PieceWarning {
   PieceWarningKinds
 };
 
+// When a warning is made, which orders those of one line as the file is read:
+// as each piece comes, then those of the line's end, kind by kind, then those
+// of a quote or of the file that end after it.
+enum class Phase { AsRead, LineEndCut, LineEndLong, LineEndKind, AfterLine, OfTheFile };
+
 struct Warning {
   size_t line;
   std::string text;
+  Phase phase = Phase::AsRead;
   size_t count = 1;       // warnings that it stands for
   size_t last_piece = 0;  // of its run of pieces in the line
   size_t end = 0;         // the run's last byte in the line
@@ -82,13 +89,16 @@ struct Warning {
 
 class Checker {
  public:
-  explicit Checker(std::string name) : name_(std::move(name)) {}
+  Checker(std::string name, const QuoteFilter *filter) : name_(std::move(name)), filter_(filter) {}
 
   void take(const Piece &piece) {
     if (piece.offset == 0) {
       line_.clear();
+      settled_ = 0;
+      inside_word_ = false;
       last_byte_ = 0;
     }
+    open_line_ = piece.ends_line ? 0 : piece.line;
     std::string_view bytes = piece.bytes;
     if (piece.line == 1 && piece.offset == 0 && bytes.starts_with(ByteOrderMark)) {
       warn(1,
@@ -98,36 +108,51 @@ class Checker {
     }
     utf8_.take(bytes, piece.line, piece.offset + piece.bytes.size() - bytes.size());
     note_piece(piece);
-    if (piece.ends_line) end_line(piece.line);
+    if (piece.ends_line)
+      end_line(piece.line);
+    else if (line_.size() > 2)
+      settle_pieces(piece.line);
   }
 
   void take(const Quote &quote) {
     ++quotes_;
+    passing_ += filter_ && filter_->passes(quote.text);
     size_t length = quote.text.size();
     Extreme seen{quote.number, quote.first_line, length};
     if (quotes_ == 1 || length > longest_.length) longest_ = seen;
     if (quotes_ == 1 || length < shortest_.length) shortest_ = seen;
     if (only_spaces(quote.text))
-      warn(quote.first_line, "quote " + std::to_string(quote.number) +
-                                 " holds only spaces: a caller sees an empty quote");
+      warn(quote.first_line,
+           "quote " + std::to_string(quote.number) +
+               " holds only spaces: a caller sees an empty quote",
+           after_line(quote.first_line));
     warn_left_out(quote);
     warn_second_marker(quote);
   }
 
-  // Writes the warnings in line order and the summary; the number of warnings.
-  size_t report(std::FILE *out) {
-    if (quotes_ == 0)
-      warnings_.push_back({0, name_ + ": warning: no quote in the file: a caller "
-                                      "sees only the prompt"});
+  // Writes the warnings in line order and, unless counts are asked for, the
+  // summary; the number of warnings.
+  size_t report(std::FILE *out, CheckCounts *counts) {
+    // A tool that sums up for itself says what no quote means to it.
+    if (quotes_ == 0 && !counts)
+      warnings_.push_back({0,
+                           name_ + ": warning: no quote in the file: a caller sees only the prompt",
+                           Phase::OfTheFile});
     warn_utf8();
-    std::stable_sort(warnings_.begin(), warnings_.end(),
-                     [](const Warning &a, const Warning &b) { return a.line < b.line; });
+    std::stable_sort(warnings_.begin(), warnings_.end(), [](const Warning &a, const Warning &b) {
+      return a.line != b.line ? a.line < b.line : a.phase < b.phase;
+    });
     size_t count = 0;
     for (const Warning &warning : warnings_) {
       std::fprintf(out, "%s\n", warning.text.c_str());
       count += warning.count;
     }
+    if (counts) {
+      *counts = {quotes_, count};
+      return count;
+    }
     std::string summary = name_ + ": " + plural(quotes_, "quote", "quotes");
+    if (filter_) summary += ", " + std::to_string(passing_) + " passing " + filter_->described();
     if (quotes_ > 0)
       summary += "; longest " + describe(longest_) + "; shortest " + describe(shortest_);
     summary += "; " + plural(count, "warning", "warnings");
@@ -136,15 +161,21 @@ class Checker {
   }
 
  private:
-  void warn(size_t line, const std::string &text) {
-    warnings_.push_back({line, name_ + ":" + std::to_string(line) + ": warning: " + text});
+  void warn(size_t line, const std::string &text, Phase phase = Phase::AsRead) {
+    warnings_.push_back({line, name_ + ":" + std::to_string(line) + ": warning: " + text, phase});
+  }
+
+  // A quote's warning of a line still being read comes among its pieces' own.
+  Phase after_line(size_t line) const {
+    return line == open_line_ ? Phase::AsRead : Phase::AfterLine;
   }
 
   // A warning of the line's piece number piece, whose bytes end at end: the
   // run of its kind goes on when the piece before gave it too. Text is asked
   // for only when a run starts.
   template <typename Text>
-  void warn_piece(PieceWarning kind, size_t line, size_t piece, size_t end, Text text) {
+  void warn_piece(PieceWarning kind, size_t line, size_t piece, size_t end, Text text,
+                  Phase phase = Phase::AsRead) {
     size_t &open = open_runs_[kind];
     if (open != NoRun && warnings_[open].last_piece + 1 == piece) {
       Warning &run = warnings_[open];
@@ -153,7 +184,7 @@ class Checker {
       run.end = end;
       return;
     }
-    warn(line, text());
+    warn(line, text(), phase);
     open = warnings_.size() - 1;
     warnings_[open].last_piece = piece;
     warnings_[open].end = end;
@@ -182,7 +213,8 @@ class Checker {
              " in the file, the first at byte " + std::to_string(utf8_.first_offset() + 1) +
              ": a caller on code page 437 sees each as 2 to 4 other characters; convert the file "
              "with iconv -f UTF-8 -t CP437//TRANSLIT, and give --utf8 for callers whose terminals "
-             "take UTF-8");
+             "take UTF-8",
+         Phase::OfTheFile);
   }
 
   struct Extreme {
@@ -202,10 +234,12 @@ class Checker {
     char first = end > piece.offset ? piece.bytes.front() : 0;
     char last = end > piece.offset ? piece.bytes[end - piece.offset - 1] : 0;
     if (end > piece.offset) last_byte_ = last;
+    // The pair of pieces before this one does not end the line.
+    if (line_.size() > 1) inside_word_ |= joins_a_word(line_.size() - 1);
     line_.push_back({piece.offset, end, cut, cut_short, cut_by, piece.kind, first, last});
     if (piece.kind != LineKind::Text) return;
     if (looks_like_separator(piece.text))
-      warn_piece(LooksLikeSeparator, piece.line, line_.size() - 1, end, [&] {
+      warn_piece(LooksLikeSeparator, piece.line, settled_ + line_.size() - 1, end, [&] {
         return quoted(piece.text) +
                " looks like a separator but is text: a separator is a lone \"*\" with only "
                "spaces around it";
@@ -220,7 +254,7 @@ class Checker {
     while ((start = text.find_first_not_of(' ', start)) != std::string_view::npos) {
       size_t end = std::min(text.find(' ', start), text.size());
       if (end - start > Width) {
-        warn_piece(WideWord, piece.line, line_.size() - 1, piece_end, [&] {
+        warn_piece(WideWord, piece.line, settled_ + line_.size() - 1, piece_end, [&] {
           return "a word of " + std::to_string(end - start) + " bytes at byte " +
                  std::to_string(piece.offset + start + 1) + " is wider than the " +
                  std::to_string(Width) +
@@ -245,13 +279,30 @@ class Checker {
     }
     if (count == 0) return;
     auto c = static_cast<unsigned char>(piece.text[first]);
-    warn_piece(ControlCharacter, piece.line, line_.size() - 1, piece_end, [&] {
+    warn_piece(ControlCharacter, piece.line, settled_ + line_.size() - 1, piece_end, [&] {
       return "the control character " + std::string(control_name(c)) + " (" + std::to_string(c) +
              ") at byte " + std::to_string(piece.offset + first + 1) +
              " goes to the caller's terminal as it is" +
              (count > 1 ? " (" + std::to_string(count - 1) + " more after it)" : "");
     });
   }
+
+  // Of a line of three pieces or more, all but the last two are noted at
+  // once, so that a line of any length costs the same memory: each lies
+  // within the line's text, which is longer than a piece. The last piece may
+  // be a CR alone, so the one before it waits for the line's end too.
+  void settle_pieces(size_t line) {
+    size_t settled = line_.size() - 2;
+    for (size_t i = 0; i < settled; ++i) {
+      note_cut_text(line, i, SIZE_MAX);
+      note_cut_kind(line, i, SIZE_MAX);
+    }
+    line_.erase(line_.begin(), line_.begin() + static_cast<ptrdiff_t>(settled));
+    settled_ += settled;
+  }
+
+  // Whether the join of piece i with the one before it falls inside a word.
+  bool joins_a_word(size_t i) const { return line_[i].first != ' ' && line_[i - 1].last != ' '; }
 
   void end_line(size_t line) {
     // One CR before the LF, or before the end of the file, is the line's end.
@@ -264,7 +315,8 @@ class Checker {
     close_runs();
   }
 
-  // A piece of a long line that is a separator or empty on its own.
+  // A piece of a long line that is a separator or empty on its own: i is its
+  // place among the pieces not yet settled.
   void note_cut_kind(size_t line, size_t i, size_t length) {
     const PieceNote &piece = line_[i];
     if (piece.offset >= length || piece.kind == LineKind::Text) return;
@@ -273,12 +325,17 @@ class Checker {
                                : "its piece from byte " + std::to_string(piece.offset + 1) + " on";
     };
     if (piece.kind == LineKind::Separator)
-      warn_piece(PieceReadAsSeparator, line, i, piece.end, [&] {
-        return "cut in pieces, " + where() + " read as a separator line: the quote ends there";
-      });
+      warn_piece(
+          PieceReadAsSeparator, line, settled_ + i, piece.end,
+          [&] {
+            return "cut in pieces, " + where() + " read as a separator line: the quote ends there";
+          },
+          Phase::LineEndKind);
     else
-      warn_piece(PieceReadAsEmpty, line, i, piece.end,
-                 [&] { return "cut in pieces, " + where() + " read as an empty line: skipped"; });
+      warn_piece(
+          PieceReadAsEmpty, line, settled_ + i, piece.end,
+          [&] { return "cut in pieces, " + where() + " read as an empty line: skipped"; },
+          Phase::LineEndKind);
   }
 
   void note_long_line(size_t line, size_t length) {
@@ -291,13 +348,14 @@ class Checker {
     } else {
       where = std::to_string(cuts) + " times, every " + std::to_string(PieceLimit) + " bytes";
     }
-    bool inside_word = false;
-    for (size_t i = 1; i < line_.size(); ++i)
-      inside_word |= line_[i].offset < length && line_[i].first != ' ' && line_[i - 1].last != ' ';
-    warn(line, "a line of " + std::to_string(length) + " bytes is read " +
-                   std::to_string(PieceLimit) + " bytes at a time: it is cut " + where +
-                   ", and its pieces are joined with a space" +
-                   (inside_word ? ", inside a word" : ""));
+    // A last piece of a CR alone joins no word.
+    bool inside_word =
+        inside_word_ || (line_.back().offset < length && joins_a_word(line_.size() - 1));
+    warn(line,
+         "a line of " + std::to_string(length) + " bytes is read " + std::to_string(PieceLimit) +
+             " bytes at a time: it is cut " + where + ", and its pieces are joined with a space" +
+             (inside_word ? ", inside a word" : ""),
+         Phase::LineEndLong);
   }
 
   // A CR or NUL inside a line ends the text of its piece: what follows it in
@@ -307,35 +365,35 @@ class Checker {
     if (!piece.cut_short || (piece.cut_by == '\r' && piece.cut == length)) return;
     size_t shown_to = std::min(piece.end, length);
     size_t lost = shown_to > piece.cut + 1 ? shown_to - piece.cut - 1 : 0;
-    warn_piece(CutText, line, i, shown_to, [&] {
-      return std::string(piece.cut_by == '\r' ? "a carriage return" : "a NUL byte") + " at byte " +
-             std::to_string(piece.cut + 1) + " ends the line's text there: " +
-             (lost == 0 ? "nothing after it is lost"
-                        : "the " + plural(lost, "byte", "bytes") + " after it are not shown");
-    });
+    warn_piece(
+        CutText, line, settled_ + i, shown_to,
+        [&] {
+          return std::string(piece.cut_by == '\r' ? "a carriage return" : "a NUL byte") +
+                 " at byte " + std::to_string(piece.cut + 1) + " ends the line's text there: " +
+                 (lost == 0 ? "nothing after it is lost"
+                            : "the " + plural(lost, "byte", "bytes") + " after it are not shown");
+        },
+        Phase::LineEndCut);
   }
 
   // Each run of lines that the quote's room leaves out, with the room taken.
   void warn_left_out(const Quote &quote) {
     const std::vector<QuoteLine> &lines = quote.lines;
-    for (size_t i = 0; i < lines.size();) {
-      if (lines[i].kept) {
-        ++i;
-        continue;
-      }
-      size_t end = i;
-      while (end < lines.size() && !lines[end].kept) ++end;
-      bool later_kept = std::any_of(lines.begin() + end, lines.end(),
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const QuoteLine &left_out = lines[i];
+      if (left_out.kept) continue;
+      bool later_kept = std::any_of(lines.begin() + static_cast<ptrdiff_t>(i), lines.end(),
                                     [](const QuoteLine &line) { return line.kept; });
-      std::string which = where(lines[i]);
-      if (end - i > 1) which += " to " + where(lines[end - 1]);
-      warn(lines[i].line,
-           std::string(end - i > 1 ? "lines " : "line ") + which + (end - i > 1 ? " are" : " is") +
+      bool many = left_out.lines > 1;
+      std::string which = where(left_out.line, left_out.offset);
+      if (many) which += " to " + where(left_out.to_line, left_out.to_offset);
+      warn(left_out.line,
+           std::string(many ? "lines " : "line ") + which + (many ? " are" : " is") +
                " left out of quote " + std::to_string(quote.number) + " (from line " +
                std::to_string(quote.first_line) + "): its text holds " + std::to_string(Room) +
-               " bytes, " + std::to_string(lines[i].held) + " of them taken before" +
-               (later_kept ? "; later, shorter lines still fit" : ""));
-      i = end;
+               " bytes, " + std::to_string(left_out.held) + " of them taken before" +
+               (later_kept ? "; later, shorter lines still fit" : ""),
+           after_line(left_out.line));
     }
   }
 
@@ -356,21 +414,25 @@ class Checker {
       return std::pair(quote.last_line, size_t{0});
     };
     auto [line, byte] = line_of(second);
-    warn(line, "a second \" -- \" at byte " + std::to_string(byte + 1) + " in quote " +
-                   std::to_string(quote.number) +
-                   ": the attribution starts at the first, on line " +
-                   std::to_string(line_of(first).first) +
-                   ", and the text between them is shown as part of it");
+    warn(line,
+         "a second \" -- \" at byte " + std::to_string(byte + 1) + " in quote " +
+             std::to_string(quote.number) + ": the attribution starts at the first, on line " +
+             std::to_string(line_of(first).first) +
+             ", and the text between them is shown as part of it",
+         after_line(line));
   }
 
-  static std::string where(const QuoteLine &line) {
-    std::string at = std::to_string(line.line);
-    if (line.offset > 0) at += " (from byte " + std::to_string(line.offset + 1) + ")";
+  static std::string where(size_t line, size_t offset) {
+    std::string at = std::to_string(line);
+    if (offset > 0) at += " (from byte " + std::to_string(offset + 1) + ")";
     return at;
   }
 
   std::string name_;
-  std::vector<PieceNote> line_;
+  std::vector<PieceNote> line_;  // the pieces of the line not yet settled
+  size_t settled_ = 0;           // pieces of the line before them
+  bool inside_word_ = false;     // a join before line_'s last piece falls inside a word
+  size_t open_line_ = 0;         // the line being read, 0 between lines
   static constexpr size_t NoRun = ~size_t{0};
   std::vector<Warning> warnings_;
   size_t open_runs_[PieceWarningKinds] = {NoRun, NoRun, NoRun, NoRun, NoRun, NoRun};
@@ -378,14 +440,17 @@ class Checker {
   char last_byte_ = 0;  // of the line so far, its LF not counted
   size_t quotes_ = 0;
   Extreme longest_{}, shortest_{};
+  const QuoteFilter *filter_;
+  size_t passing_ = 0;  // quotes that pass the filter
 };
 
 }  // namespace
 
-CheckStatus check_quote_file(int fd, const std::string &name, std::FILE *out, std::string &error) {
+CheckStatus check_quote_file(int fd, const std::string &name, std::FILE *out, std::string &error,
+                             const QuoteFilter *filter, CheckCounts *counts) {
   quote_reading::PieceReader reader(fd);
   quote_reading::QuoteAssembler quotes;
-  Checker checker(name);
+  Checker checker(name, filter);
   Piece piece;
   while (reader.next(piece)) {
     checker.take(piece);
@@ -396,7 +461,7 @@ CheckStatus check_quote_file(int fd, const std::string &name, std::FILE *out, st
     return CheckFailed;
   }
   if (quotes.finish()) checker.take(quotes.quote());
-  return checker.report(out) == 0 ? CheckClean : CheckWarned;
+  return checker.report(out, counts) == 0 ? CheckClean : CheckWarned;
 }
 
 }  // namespace door

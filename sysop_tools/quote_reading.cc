@@ -76,6 +76,28 @@ bool PieceReader::next(Piece &piece) {
   return true;
 }
 
+bool QuoteJoiner::end_quote() {
+  if (!in_quote_) return false;
+  in_quote_ = false;
+  done_.swap(open_);
+  open_.clear();
+  ++count_;
+  return true;
+}
+
+bool QuoteJoiner::take(LineKind kind, std::string_view text) {
+  if (kind == LineKind::Separator) return end_quote();
+  if (kind == LineKind::Empty) return false;
+  in_quote_ = true;
+  if (open_.size() + text.size() + 2 < QuoteRoom) {
+    if (!open_.empty()) open_ += ' ';
+    open_ += text;
+  }
+  return false;
+}
+
+bool QuoteJoiner::finish() { return end_quote(); }
+
 bool QuoteAssembler::end_quote() {
   if (!in_quote_) return false;
   in_quote_ = false;
@@ -97,10 +119,18 @@ bool QuoteAssembler::take(const Piece &piece) {
   // The plug-in's joining: a line goes in after a single space only while the
   // text, the space and the line leave room for the NUL; else it is left out.
   QuoteLine line{piece.line, piece.offset, piece.text.size(), false, open_.text.size()};
+  line.to_line = piece.line;
+  line.to_offset = piece.offset;
   if (open_.text.size() + piece.text.size() + 2 < QuoteRoom) {
     if (!open_.text.empty()) open_.text += ' ';
     open_.text += piece.text;
     line.kept = true;
+  } else if (!open_.lines.empty() && !open_.lines.back().kept) {
+    QuoteLine &left_out = open_.lines.back();
+    ++left_out.lines;
+    left_out.to_line = piece.line;
+    left_out.to_offset = piece.offset;
+    return false;
   }
   open_.lines.push_back(line);
   return false;

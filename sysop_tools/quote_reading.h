@@ -72,12 +72,16 @@ class PieceReader {
 };
 
 // A text line of a quote, kept in its text or left out for want of room.
+// Lines left out one after another are one QuoteLine, so that a quote of any
+// length holds a few thousand at most.
 struct QuoteLine {
   size_t line = 0;
   size_t offset = 0;  // of its piece in the line
   size_t length = 0;  // of its text
   bool kept = false;
-  size_t held = 0;  // bytes of the quote's text before it was tried
+  size_t held = 0;                    // bytes of the quote's text before it was tried
+  size_t lines = 1;                   // the pieces left out, from this one on
+  size_t to_line = 0, to_offset = 0;  // the last of them
 };
 
 struct Quote {
@@ -104,6 +108,29 @@ class QuoteCounter {
  private:
   size_t ended_ = 0;
   bool in_quote_ = false;
+};
+
+// Joins each quote's text piece by piece as the plug-in does, keeping only
+// the text of the quote at hand: memory bounded by the quote buffer, however
+// many lines a quote has, for the filters of a run and of the draw.
+class QuoteJoiner {
+ public:
+  // Takes the next piece's kind and text; true when it ended a quote, whose
+  // text text() holds until the next call.
+  bool take(LineKind kind, std::string_view text);
+  // After the last piece: true when the file's last quote ended there.
+  bool finish();
+  const std::string &text() const { return done_; }
+  // Quotes ended so far.
+  size_t count() const { return count_; }
+
+ private:
+  bool end_quote();
+
+  std::string open_;
+  std::string done_;
+  bool in_quote_ = false;
+  size_t count_ = 0;
 };
 
 // Follows the quotes piece by piece, as the plug-in counts and joins them.

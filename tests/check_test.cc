@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 
+#include "tests/program_posix.h"
 #include "tests/sysop_support.h"
 
 namespace {
@@ -104,3 +107,39 @@ TEST(Check, OperandsAndToolsThatDoNotGoTogetherAreUsageErrors) {
 }
 
 }  // namespace
+
+// Memory stays bounded whatever the input: one line four times the run's
+// address-space limit, of NULs or of text, is checked whole, its warnings
+// each one line for the whole run of pieces.
+TEST(Check, StreamsWithBoundedMemory) {
+  if (sysop_support::UnderAddressSanitizer)
+    GTEST_SKIP() << "address-space limits cannot work under AddressSanitizer";
+  if (testing_support::under_emulator())
+    GTEST_SKIP() << "qemu-user does not apply an address-space limit, which would bound itself too";
+  constexpr rlim_t Limit = 16 << 20;
+  TempDir dir;
+  struct Row {
+    const char *file;
+    char byte;
+    const char *summary;
+  } rows[] = {
+      {"nuls.txt", '\0', "nuls.txt: 0 quotes; "},
+      // Three pieces of 299 bytes fill the quote; the last, of 108, fits after them.
+      {"text.txt", 'x', "text.txt: 1 quote; longest quote 0 (line 1, 1008 bytes)"},
+  };
+  for (const Row &row : rows) {
+    dir.write(row.file, std::string(4 * Limit, row.byte));
+    Finished run = testing_support::run_program(
+        {.args = {"/bin/sh", "-c", "exec \"$0\" --check \"$1\"", QUOTE_DOOR_PATH, row.file},
+         .input_from_dev_null = true,
+         .cwd = dir.path().string(),
+         .limit = std::chrono::seconds(60),
+         .rlimits = {{RLIMIT_AS, Limit}}});
+    EXPECT_EQ(run.signal, 0) << row.file;
+    EXPECT_EQ(run.exit_code, 1) << row.file << ": " << run.err;
+    EXPECT_EQ(run.err, "") << row.file;
+    EXPECT_NE(run.out.find("\n" + std::string(row.summary)), std::string::npos) << run.out;
+    EXPECT_LT(std::count(run.out.begin(), run.out.end(), '\n'), 6) << run.out;
+    std::filesystem::remove(dir.path() / row.file);
+  }
+}

@@ -83,7 +83,8 @@ TEST_F(ConfigurationRunTest, ABadFileStopsTheRunBeforeTheCaller) {
       {dir.write("long.conf", "home = /srv\nlog = " + std::string(4096, 'l') + "\n"),
        ":2: a line over 4096 bytes, longer than any setting"},
       {dir.write("range.conf", "timeout = 99999999999\n"),
-       ":1: invalid value '99999999999' for 'timeout'"},
+       ":1: invalid value '99999999999' for 'timeout': whole seconds from 1 to 31622400 (a "
+       "year)"},
       {dir.write("shares.conf", "file = 70%:a\nfile = 40%:b\n"),
        ":2: the quote files' percentages add up to 110% (70% + 40%), over 100%"},
       {dir.write("typo.conf", "hmoe = /srv\n"),

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -91,11 +92,24 @@ TEST(Configuration, TheFileThenTheCommandLine) {
       {"a value out of range",
        "# a day\ntimeout = 0\n",
        {},
-       "C:2: invalid value '0' for 'timeout'"},
+       "C:2: invalid value '0' for 'timeout': whole seconds from 1 to 31622400 (a year)"},
       {"color = yes, as --color alone", "color = yes\n", {}, "color=always"},
       {"color = no, one of its words", "color = no\n", {}, "color=never"},
-      {"a colour word", "color = sometimes\n", {}, "C:1: invalid value 'sometimes' for 'color'"},
-      {"an empty value", "log =\n", {}, "C:1: invalid value '' for 'log'"},
+      {"color = true, no word of --color",
+       "color = true\n",
+       {},
+       "C:1: invalid value 'true' for 'color': always, yes, force, never, no, none, auto, tty or "
+       "if-tty"},
+      {"telnet = true, no word of --telnet",
+       "telnet = true\n",
+       {},
+       "C:1: invalid value 'true' for 'telnet': serve, proxy, raw, yes or no"},
+      {"a colour word",
+       "color = sometimes\n",
+       {},
+       "C:1: invalid value 'sometimes' for 'color': always, yes, force, never, no, none, auto, tty "
+       "or if-tty"},
+      {"an empty value", "log =\n", {}, "C:1: invalid value '' for 'log': FILE may not be empty"},
       {"percentages over 100, at the line that passes it",
        "file = 60%:a\nfile = b\nfile = 50%:c\n",
        {},
@@ -215,6 +229,28 @@ TEST(Configuration, EveryKeyIsInThePackagedFileAndTheManual) {
                  configuration.find("\n.TP\n.BR " + key + " ") != std::string::npos;
     EXPECT_TRUE(entry) << key << " has no entry in the manual's CONFIGURATION";
   }
+}
+
+// The packaged file's comments and the package's Description name every
+// drop file a door run reads, and the comment on log every field of its line.
+TEST(Configuration, ThePackageNamesEveryDropFileAndLogField) {
+  std::string packaged = whole_file(QUOTE_DOOR_CONF);
+  std::string debian = (std::filesystem::path(QUOTE_DOOR_CONF).parent_path().parent_path() /
+                        "packaging" / "debian.cmake")
+                           .string();
+  std::string description = whole_file(debian.c_str());
+  description = description.substr(description.find("CPACK_DEBIAN_PACKAGE_DESCRIPTION"));
+  for (const char *format : {"DOOR32.SYS", "DOOR.SYS", "DORINFOn.DEF", "CHAIN.TXT"}) {
+    EXPECT_NE(packaged.find(format), std::string::npos) << format << " in " << QUOTE_DOOR_CONF;
+    EXPECT_NE(description.find(format), std::string::npos) << format << " in the Description";
+  }
+  size_t log = packaged.find("\n# log = ");
+  ASSERT_NE(log, std::string::npos);
+  std::string comment = packaged.substr(0, log);
+  comment = comment.substr(comment.rfind("\n\n"));
+  for (const char *field :
+       {"local time", "node", "user", "label", "number of the quote", "quote file"})
+    EXPECT_NE(comment.find(field), std::string::npos) << field << " in: " << comment;
 }
 
 }  // namespace

@@ -182,6 +182,9 @@ TEST(DropFile, TheNameDecidesTheFormatInAnyCase) {
       {"DORINFOX.DEF", std::nullopt, ""},
       {"DORINFO.", std::nullopt, ""},
       {"DORINFO.DEFX", std::nullopt, ""},
+      {"DORINFO.12", DropFormat::DorInfo, "12"},
+      {"dorinfo.def.3", std::nullopt, ""},
+      {"DORINFO1.2.DEF", std::nullopt, ""},
   };
   for (const auto &c : cases) {
     std::string node;

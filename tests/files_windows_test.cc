@@ -207,11 +207,7 @@ TEST(WindowsFiles, TwoNamesOfOneFileAreOneFile) {
   ASSERT_TRUE(fd >= 0 && again >= 0 && apart >= 0) << reason;
   EXPECT_EQ(door::identity_of(fd), door::identity_of(again));
   EXPECT_NE(door::identity_of(fd), door::identity_of(apart));
-  std::string name = door::open_file_name(fd, path);
-  int by_name = door::open_regular_file(name, reason);
-  ASSERT_GE(by_name, 0) << name << ": " << reason;
-  EXPECT_EQ(door::identity_of(by_name), door::identity_of(fd)) << name;
-  for (int each : {fd, again, apart, by_name}) runtime::system::close_file(each);
+  for (int each : {fd, again, apart}) runtime::system::close_file(each);
 }
 
 // A stream that the C runtime opened in text mode writes LF as it is, once

@@ -128,26 +128,40 @@ TEST(OptionTable, BadCommandLinesSayWhyInOneLine) {
       {{"--help=yes"}, "option '--help' takes no value"},
       {{"--pick"}, "option '--pick' needs a value"},
       {{"-D"}, "option '-D' needs a value"},
-      {{"--color=sometimes"}, "invalid value 'sometimes' for '--color'"},
-      {{"--color="}, "invalid value '' for '--color'"},
-      {{"--pick", "-1"}, "invalid value '-1' for '--pick'"},
-      {{"--pick", "2147483648"}, "invalid value '2147483648' for '--pick'"},
-      {{"--pick=12abc"}, "invalid value '12abc' for '--pick'"},
-      {{"--timeout", "0"}, "invalid value '0' for '--timeout'"},
-      {{"--timeout", "31622401"}, "invalid value '31622401' for '--timeout'"},
-      {{"--home="}, "invalid value '' for '--home'"},
-      {{"--telnet=relay"}, "invalid value 'relay' for '--telnet'"},
-      {{"--charset=latin1"}, "invalid value 'latin1' for '--charset'"},
-      {{"--charset=UTF-8"}, "invalid value 'UTF-8' for '--charset'"},
+      {{"--color=sometimes"},
+       "invalid value 'sometimes' for '--color': always, yes, force, never, no, none, auto, tty or "
+       "if-tty"},
+      {{"--color=bogus"},
+       "invalid value 'bogus' for '--color': always, yes, force, never, no, none, auto, tty or "
+       "if-tty"},
+      {{"--color="},
+       "invalid value '' for '--color': always, yes, force, never, no, none, auto, tty or if-tty"},
+      {{"--pick", "-1"}, "invalid value '-1' for '--pick': a whole number from 0 to 2147483647"},
+      {{"--pick", "2147483648"},
+       "invalid value '2147483648' for '--pick': a whole number from 0 to 2147483647"},
+      {{"--pick=12abc"}, "invalid value '12abc' for '--pick': a whole number from 0 to 2147483647"},
+      {{"--timeout", "0"},
+       "invalid value '0' for '--timeout': whole seconds from 1 to 31622400 (a year)"},
+      {{"--timeout", "31622401"},
+       "invalid value '31622401' for '--timeout': whole seconds from 1 to 31622400 (a year)"},
+      {{"--home="}, "invalid value '' for '--home': DIR may not be empty"},
+      {{"--telnet=relay"}, "invalid value 'relay' for '--telnet': serve, proxy, raw, yes or no"},
+      {{"--charset=latin1"}, "invalid value 'latin1' for '--charset': auto, cp437, utf8 or ascii"},
+      {{"--charset=UTF-8"}, "invalid value 'UTF-8' for '--charset': auto, cp437, utf8 or ascii"},
       {{"--charset"}, "option '--charset' needs a value"},
-      {{"--columns", "0"}, "invalid value '0' for '--columns'"},
-      {{"--columns", "1000"}, "invalid value '1000' for '--columns'"},
-      {{"--columns=40x25"}, "invalid value '40x25' for '--columns'"},
+      {{"--columns", "0"},
+       "invalid value '0' for '--columns': a whole number of columns from 1 to 999"},
+      {{"--columns", "1000"},
+       "invalid value '1000' for '--columns': a whole number of columns from 1 to 999"},
+      {{"--columns=40x25"},
+       "invalid value '40x25' for '--columns': a whole number of columns from 1 to 999"},
       {{"--no-telnet=proxy"}, "option '--no-telnet' takes no value"},
-      {{"--dropfile-format", "door33.sys"}, "invalid value 'door33.sys' for '--dropfile-format'"},
-      {{"-D", ""}, "invalid value '' for '-D'"},
-      {{"--check="}, "invalid value '' for '--check'"},
-      {{"--from-fortune="}, "invalid value '' for '--from-fortune'"},
+      {{"--dropfile-format", "door33.sys"},
+       "invalid value 'door33.sys' for '--dropfile-format': DOOR32.SYS, DOOR.SYS, DORINFO.DEF or "
+       "CHAIN.TXT, with or without the extension"},
+      {{"-D", ""}, "invalid value '' for '-D': FILE may not be empty"},
+      {{"--check="}, "invalid value '' for '--check': FILE may not be empty"},
+      {{"--from-fortune="}, "invalid value '' for '--from-fortune': FILE may not be empty"},
       {{"--check", "--list"}, "only one of --check, --list and --from-fortune at a time"},
       {{"--help", "--check"}, "only one of --check, --list and --from-fortune at a time"},
       {{"--file", "101%:a"},
@@ -241,6 +255,15 @@ TEST(OptionTable, HelpAndTheManualListEveryOption) {
       EXPECT_TRUE(entry) << name << " has no .TP entry in the manual's OPTIONS";
     }
   }
+}
+
+// The drop-file formats are listed in the help from their own table.
+TEST(OptionTable, HelpWritesInTheListsOfTheDropFileFormats) {
+  std::string help = door::usage("quote-door");
+  EXPECT_EQ(help.find('{'), std::string::npos) << "a list left unwritten:\n" << help;
+  for (const char *name :
+       {"DOOR32.SYS,", "DOOR.SYS,", "DORINFOn.DEF", "DORINFO.DEF", "CHAIN.TXT", "DOOR32.SYS's"})
+    EXPECT_TRUE(names(help, name)) << name << " is not in --help";
 }
 
 TEST(OptionTable, HelpKeepsToEightyColumns) {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "door/options.h"
+#include "door/read_plan.h"
 #include "runtime/runtime.h"
 #include "sysop_tools/quote_reading.h"
 #include "tests/test_support.h"
@@ -29,6 +31,19 @@ using testing_support::TempDir;
 double chi_square_bound(int degrees) {
   static const std::map<int, double> Bounds = {{3, 16.266}, {8, 26.124}};
   return Bounds.at(degrees);
+}
+
+// The quote files of a run of these --file sources, opened as the run opens them.
+door::ReadPlan opened(const std::vector<QuoteSource> &sources) {
+  door::Options options;
+  options.files = sources;
+  door::ReadPlan plan = door::plan_reads(options, "", "", "");
+  door::open_quote_files(plan);
+  return plan;
+}
+
+door::QuoteDraw count_for_draw(const std::vector<QuoteSource> &sources) {
+  return door::count_for_draw(opened(sources).quote_files);
 }
 
 double chi_square(const std::vector<long> &seen, const std::vector<double> &expected) {
@@ -57,13 +72,55 @@ TEST(QuoteSource, PathsAndPercentagesAsFortuneWritesThem) {
       {"30%:q.txt", {"q.txt", 30}, ""},
       {"100%:/srv/q", {"/srv/q", 100}, ""},
       {"1%:a%:b", {"a%:b", 1}, ""},
-      // Only digits before "%:" make a percentage.
+      // A path of its own when no percentage is meant.
       {"./30%:q.txt", {"./30%:q.txt", std::nullopt}, ""},
       {"x30%:q.txt", {"x30%:q.txt", std::nullopt}, ""},
       {"%:q.txt", {"%:q.txt", std::nullopt}, ""},
       {"0%:q.txt", {}, "a percentage from 1 to 100, not 0%"},
       {"101%:q.txt", {}, "a percentage from 1 to 100, not 101%"},
       {"99999999999%:q.txt", {}, "a percentage from 1 to 100, not 99999999999%"},
+      // A percentage meant but malformed is refused, not taken as a file name.
+      {"-5%:q.txt",
+       {},
+       "a percentage from 1 to 100, not -5% (a whole number; a file whose "
+       "name starts so is ./-5%:q.txt)"},
+      {"+5%:q.txt",
+       {},
+       "a percentage from 1 to 100, not +5% (a whole number; a file whose "
+       "name starts so is ./+5%:q.txt)"},
+      {"1e9%:q.txt",
+       {},
+       "a percentage from 1 to 100, not 1e9% (a whole number; a file whose "
+       "name starts so is ./1e9%:q.txt)"},
+      {"99.5%:q.txt",
+       {},
+       "a percentage from 1 to 100, not 99.5% (a whole number; a file whose "
+       "name starts so is ./99.5%:q.txt)"},
+      {".5%:q.txt",
+       {},
+       "a percentage from 1 to 100, not .5% (a whole number; a file whose "
+       "name starts so is ./.5%:q.txt)"},
+      {" 5%:q.txt",
+       {},
+       "a percentage from 1 to 100, not  5% (a whole number; a file whose "
+       "name starts so is ./ 5%:q.txt)"},
+      {"\t5%:q.txt",
+       {},
+       "a percentage from 1 to 100, not \t5% (a whole number; a file whose "
+       "name starts so is ./\t5%:q.txt)"},
+      {"0x10%:q.txt",
+       {},
+       "a percentage from 1 to 100, not 0x10% (a whole number; a file whose "
+       "name starts so is ./0x10%:q.txt)"},
+      {"5 %:q.txt",
+       {},
+       "a percentage from 1 to 100, not 5 % (a whole number; a file whose "
+       "name starts so is ./5 %:q.txt)"},
+      // A folder before the "%:", or a letter first, is a path.
+      {"./-5%:q.txt", {"./-5%:q.txt", std::nullopt}, ""},
+      {"2024/5%:q.txt", {"2024/5%:q.txt", std::nullopt}, ""},
+      {"C:\\q\\5%:x", {"C:\\q\\5%:x", std::nullopt}, ""},
+      {"1\\5%:x", {"1\\5%:x", std::nullopt}, ""},
       {"30%:", {}, "no quote file named"},
       {"", {}, "no quote file named"},
   };
@@ -185,11 +242,11 @@ TEST(QuoteDraw, FilesLeftOutAreNamedWithTheReason) {
   std::filesystem::create_symlink(a, link);
   std::string missing = (dir.path() / "missing.txt").string();
   std::string folder = dir.path().string();
-  door::QuoteDraw draw = door::count_for_draw({{a, std::nullopt},
-                                               {empty, std::nullopt},
-                                               {missing, 40},
-                                               {link, 10},
-                                               {folder, std::nullopt}});
+  door::QuoteDraw draw = count_for_draw({{a, std::nullopt},
+                                         {empty, std::nullopt},
+                                         {missing, 40},
+                                         {link, 10},
+                                         {folder, std::nullopt}});
   EXPECT_EQ(draw.weights, (std::vector<uint64_t>{100, 0, 0, 0, 0}));
   EXPECT_TRUE(draw.any());
   EXPECT_EQ(draw.notes, (std::vector<std::string>{
@@ -198,7 +255,24 @@ TEST(QuoteDraw, FilesLeftOutAreNamedWithTheReason) {
                             link + ": the same file as " + a + ", which is read once",
                             folder + ": a folder; left out of the draw",
                         }));
-  EXPECT_FALSE(door::count_for_draw({{missing, std::nullopt}, {empty, std::nullopt}}).any());
+  EXPECT_FALSE(count_for_draw({{missing, std::nullopt}, {empty, std::nullopt}}).any());
+}
+
+// What is counted is the file opened before the run was confined, which the
+// plug-in is then served: a quote file put in place afterwards, as a sysop
+// does with mv, is not read until the next run.
+TEST(QuoteDraw, TheFileCountedIsTheFileOpened) {
+  TempDir dir;
+  std::string a = dir.write("a.txt", quotes_named("a", 2));
+  std::string b = dir.write("b.txt", quotes_named("b", 3));
+  door::ReadPlan plan = opened({{a, std::nullopt}, {b, std::nullopt}});
+  std::filesystem::rename(dir.write("new.txt", quotes_named("n", 7)), a);
+  std::filesystem::remove(b);
+  door::QuoteDraw draw = door::count_for_draw(plan.quote_files);
+  EXPECT_EQ(draw.weights, (std::vector<uint64_t>{200, 300}));
+  EXPECT_TRUE(draw.notes.empty()) << draw.notes.front();
+  // Counted twice, from the same descriptors: each count reads its file whole.
+  EXPECT_EQ(door::count_for_draw(plan.quote_files).weights, draw.weights);
 }
 
 // The host draws the file by its count, the plug-in a quote in it: over many
@@ -208,7 +282,7 @@ TEST(QuoteDraw, EveryQuoteOfThreeFilesAsLikely) {
   std::vector<QuoteSource> sources = {{dir.write("a.txt", quotes_named("a", 2)), std::nullopt},
                                       {dir.write("b.txt", quotes_named("b", 3)), std::nullopt},
                                       {dir.write("c.txt", quotes_named("c", 4)), std::nullopt}};
-  door::QuoteDraw draw = door::count_for_draw(sources);
+  door::QuoteDraw draw = count_for_draw(sources);
   ASSERT_EQ(draw.weights, (std::vector<uint64_t>{200, 300, 400}));
   recording::RecordingHost host;
   std::string error;
@@ -241,7 +315,7 @@ TEST(QuoteDraw, PercentagesHonoured) {
                                       {dir.write("b.txt", quotes_named("b", 5)), 50},
                                       {dir.write("c.txt", quotes_named("c", 3)), std::nullopt},
                                       {dir.write("d.txt", quotes_named("d", 1)), std::nullopt}};
-  door::QuoteDraw draw = door::count_for_draw(sources);
+  door::QuoteDraw draw = count_for_draw(sources);
   const std::vector<double> parts = {0.2, 0.5, 0.3 * 3 / 4, 0.3 * 1 / 4};
   const int runs = 20000;
   for (uint64_t seed : {7u, 1234567u}) {

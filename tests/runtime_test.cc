@@ -6,12 +6,18 @@
 
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "tests/test_platform.h"
 #include "tests/test_support.h"
+
+namespace runtime {
+// gtest names a way of reading lines by its name.
+void PrintTo(const LineVectors &vectors, std::ostream *out) { *out << vectors.name; }
+}  // namespace runtime
 
 namespace {
 
@@ -77,11 +83,10 @@ std::vector<std::string> fgets_lines(const std::string &path, int size) {
 class EachReadLine : public testing::TestWithParam<runtime::LineVectors> {
  protected:
   void SetUp() override {
-    if (!runtime::runs_here(GetParam()))
-      GTEST_SKIP() << "this processor does not run the " << runtime::name_of(GetParam())
-                   << " read_line";
+    if (!GetParam().runs_here())
+      GTEST_SKIP() << "this processor does not run the " << GetParam().name << " read_line";
   }
-  host_read_line_fn read_line() const { return runtime::read_line_with(GetParam()); }
+  host_read_line_fn read_line() const { return GetParam().read_line; }
 };
 
 // Lines of lengths about the sizes that matter to the host: its moves of short
@@ -124,7 +129,7 @@ TEST_P(EachReadLine, AgreesWithFgetsAndThePlainReadLine) {
     for (int size : {2, 3, 127, 128, 129, 130, 300}) {
       std::vector<std::string> lines = read_lines(path, size, read_line());
       EXPECT_EQ(lines, fgets_lines(path, size)) << "file " << f << ", size " << size;
-      EXPECT_EQ(lines, read_lines(path, size, runtime::read_line_with(runtime::LineVectors::Plain)))
+      EXPECT_EQ(lines, read_lines(path, size, runtime::all_line_vectors().front().read_line))
           << "file " << f << ", size " << size;
     }
   }
@@ -169,9 +174,9 @@ TEST_P(EachReadLine, ReadsAFileThatGrewAfterItOpened) {
   EXPECT_EQ(lines, fgets_lines(path, 300));
 }
 
-INSTANTIATE_TEST_SUITE_P(Vectors, EachReadLine, testing::ValuesIn(runtime::AllLineVectors),
+INSTANTIATE_TEST_SUITE_P(Vectors, EachReadLine, testing::ValuesIn(runtime::all_line_vectors()),
                          [](const testing::TestParamInfo<runtime::LineVectors> &vectors) {
-                           std::string name = runtime::name_of(vectors.param);
+                           std::string name = vectors.param.name;
                            std::erase(name, '-');
                            return name;
                          });

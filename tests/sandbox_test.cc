@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // A run is confined before the module's code runs: a module that tries to
 // read what is not its quotes, write, open a socket or start a program
-// fails at each, and still shows its quote with the calls it is allowed.
+// fails at each, and still shows its quote with the calls it is allowed. A
+// run reads only the quote file it opened before: not the drop files beside
+// it, and not a new file put in its place.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using testing_support::Finished;
 using testing_support::TempDir;
 
@@ -127,6 +131,99 @@ TEST_F(SandboxTest, NeitherARunNorAListingMapsCode) {
                           "Kept inside. -- A sandbox\n--- quote 1 (line 3) ---\n" + refused +
                           "Second. -- Two\n");
   EXPECT_EQ(list.err, "");
+}
+
+// Nodes of a BBS: the quote file beside node 1's drop file, node 2's drop
+// file in the next folder.
+struct Nodes {
+  Nodes() {
+    std::filesystem::create_directories(node1);
+    std::filesystem::create_directories(dir.path() / "bbs" / "node2");
+    dir.write("bbs/node1/QUOTES.DAT", "Kept inside. -- A sandbox\n");
+    dir.write("bbs/node1/DOOR.SYS", "COM0:\nnode 1's caller\n");
+    dir.write("bbs/node2/DOOR.SYS", "COM0:\nnode 2's caller\n");
+  }
+  std::vector<std::string> door(const std::vector<std::string> &options) const {
+    std::vector<std::string> args = {Door,     "--color=never", "--plugin", SIBLING_PLUGIN_PATH,
+                                     "--home", node1.string()};
+    args.insert(args.end(), options.begin(), options.end());
+    return args;
+  }
+  TempDir dir;
+  std::filesystem::path node1 = dir.path() / "bbs" / "node1";
+  std::string node2_drop = (dir.path() / "bbs" / "node2" / "DOOR.SYS").string();
+};
+
+// The host serves the one quote file of the run, however the module names a
+// file beside it; what the module opens itself the sandbox refuses, though
+// the quote file's folder holds it.
+TEST_F(SandboxTest, AModuleReadsNoFileBesideItsQuoteFile) {
+  Nodes nodes;
+  std::string own_drop = (nodes.node1 / "DOOR.SYS").string();
+  std::string quotes = (nodes.node1 / "QUOTES.DAT").string();
+  struct Row {
+    std::vector<std::string> options;
+    std::string label;  // the file the module opens itself
+    std::string path;   // the PATH operand, when given
+    std::string opened;
+  } rows[] = {
+      {{}, own_drop, "", "Permission denied"},
+      {{}, own_drop, "C:\\QUOTES.DAT", "Permission denied"},
+      {{}, own_drop, "c:/quotes.dat", "Permission denied"},
+      {{"--file", quotes}, nodes.node2_drop, "", "Permission denied"},
+      {{"--file", quotes}, own_drop, "", "Permission denied"},
+      // Unconfined, the module's own open is its own; the host still serves one file.
+      {{"--no-sandbox"}, own_drop, "", "done"},
+  };
+  for (const Row &row : rows) {
+    std::vector<std::string> options = row.options;
+    options.push_back(row.label);
+    if (!row.path.empty()) options.push_back(row.path);
+    Finished run = testing_support::run_program({.args = nodes.door(options), .input = "k"});
+    EXPECT_EQ(run.exit_code, 0) << row.label << run.err;
+    EXPECT_EQ(run.out,
+              "first Kept inside. -- A sandbox\n"
+              "C:\\DOOR.SYS: refused\n"
+              "C:\\..\\node2\\DOOR.SYS: refused\n"
+              "open " +
+                  row.label + ": " + row.opened +
+                  "\n"
+                  "[ PRESS ANY KEY ]\n"
+                  "again Kept inside. -- A sandbox\n"
+                  "rewound Kept inside. -- A sandbox\n")
+        << row.options.size() << " " << row.path;
+    // A lone label that names a file is taken as the label, and said to be.
+    bool lone_label = row.path.empty() && row.options != std::vector<std::string>{"--file", quotes};
+    std::string hint = "quote-door: " + row.label +
+                       " is taken as the LABEL, not as the quote file: to read it, give --file " +
+                       row.label + "\n";
+    EXPECT_EQ(run.err,
+              (lone_label ? hint : "") +
+                  "quote-door: C:\\DOOR.SYS: refused: not the quote file of this run\n"
+                  "quote-door: C:\\..\\node2\\DOOR.SYS: refused: not the quote file of this run\n")
+        << row.options.size() << " " << row.path;
+  }
+}
+
+// A sysop puts a new QUOTES.DAT in place with mv while a caller's run waits
+// for the key: the run reads the file it opened, whole, to its end, through a
+// new open and a rewind, and the next run reads the new one.
+TEST(QuoteFileInPlace, ARunReadsTheFileItOpenedThoughANewOneIsMovedIn) {
+  Nodes nodes;
+  std::vector<std::string> args = nodes.door({(nodes.node1 / "DOOR.SYS").string()});
+  testing_support::SocketSession caller({.args = args}, 0);
+  ASSERT_TRUE(caller.wait_for("KEY ]", testing_support::scaled(10s))) << caller.screen();
+  std::filesystem::rename(nodes.dir.write("bbs/node1/QUOTES.DAT.new", "Moved in. -- A sysop\n"),
+                          nodes.node1 / "QUOTES.DAT");
+  caller.type("k");
+  Finished end = caller.finish(testing_support::scaled(10s));
+  EXPECT_EQ(end.exit_code, 0) << end.err;
+  EXPECT_NE(end.out.find("KEY ]\nagain Kept inside. -- A sandbox\nrewound Kept inside. -- A "
+                         "sandbox\n"),
+            std::string::npos)
+      << end.out;
+  Finished next = testing_support::run_program({.args = args, .input = "k"});
+  EXPECT_NE(next.out.find("first Moved in. -- A sysop\n"), std::string::npos) << next.out;
 }
 
 }  // namespace

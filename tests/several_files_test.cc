@@ -84,6 +84,10 @@ TEST_F(SeveralFilesTest, BadListsAreBadOptions) {
        "the quote files' percentages add up to 110% (60% + 50%), over 100%"},
       {{"--file", "0%:a.txt"},
        "invalid value '0%:a.txt' for '--file': a percentage from 1 to 100, not 0%"},
+      // Once taken for a file name, which was left out of the draw with exit 0.
+      {{"--file", "a.txt", "--file", "99.5%:b.txt"},
+       "invalid value '99.5%:b.txt' for '--file': a percentage from 1 to 100, not 99.5% (a whole "
+       "number; a file whose name starts so is ./99.5%:b.txt)"},
       {{"--pick", "1", "--file", "a.txt", "--file", "b.txt"},
        "--pick numbers the quotes of one file, and 2 quote files are given"},
   };

@@ -163,6 +163,53 @@ std::string read_file(const std::string &path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The label field of a log's one line.
+std::string logged_label(const std::string &log) {
+  std::string line = read_file(log);
+  size_t at = 0;
+  for (int field = 0; field < 3 && at != std::string::npos; ++field) at = line.find('\t', at + 1);
+  if (at == std::string::npos) return "no label in: " + line;
+  return line.substr(at + 1, line.find('\t', at + 1) - at - 1);
+}
+
+// A lone operand beside the configuration file's "file =" is the LABEL too:
+// a file of that name is pointed to --file, and the log has the label whole,
+// though the plug-in keeps 13 characters of it.
+TEST(LoneOperand, BesideTheConfigurationsFilesPointsToFileAndIsLoggedWhole) {
+  TempDir dir;
+  std::string conf_quotes = dir.write("conf.txt", "From the configuration -- C\n");
+  std::string own = dir.write("own-quotes.txt", "The sysop's own -- S\n");
+  std::string conf = dir.write("q.conf", "file = " + conf_quotes + "\n");
+  std::string log = (dir.path() / "door.log").string();
+  struct Row {
+    std::vector<std::string> args;
+    std::string err;
+    std::string label;
+  } rows[] = {
+      {{"--config", conf, own},
+       "quote-door: " + own +
+           " is taken as the LABEL, not as a quote file: the quote files are "
+           "those of " +
+           conf + ":1: file; to read " + own + " instead, give --file " + own + "\n",
+       own},
+      // Beside --file on the command line, a LABEL is what the sysop meant.
+      {{"--no-config", "--file", conf_quotes, own}, "", own},
+      {{"--no-config", "--file", conf_quotes, "A-LABEL-OF-20-CHARS"}, "", "A-LABEL-OF-20-CHARS"},
+      {{"--no-config", "--file", conf_quotes, "THIRTEEN-CHRS"}, "", "THIRTEEN-CHRS"},
+      {{"--no-config", "--file", conf_quotes}, "", "ORVA"},
+  };
+  for (const Row &row : rows) {
+    std::filesystem::remove(log);
+    std::vector<std::string> args = {"--color=never", "--no-wait", "--log", log};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    Finished run = door_in(dir, args);
+    EXPECT_EQ(run.exit_code, 0) << row.args.back();
+    EXPECT_EQ(run.err, row.err) << row.args.back();
+    EXPECT_NE(run.out.find("From the configuration"), std::string::npos) << run.out;
+    EXPECT_EQ(logged_label(log), row.label);
+  }
+}
+
 // Starts runs of quote-door on the quote file all at once and gives the first
 // line each showed.
 std::vector<std::string> first_lines_of_runs(const TempDir &dir, int runs) {

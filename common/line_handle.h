@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The caller's line as the system names it: a descriptor on a POSIX system, a
 // HANDLE or a SOCKET on Windows.
-#ifndef CALLER_LINE_LINE_HANDLE_H
-#define CALLER_LINE_LINE_HANDLE_H
+#ifndef COMMON_LINE_HANDLE_H
+#define COMMON_LINE_HANDLE_H
 
 #include <cstdint>
 
@@ -12,10 +12,6 @@ using LineHandle = std::intptr_t;
 
 // No handle: -1 is no descriptor, and INVALID_HANDLE_VALUE on Windows.
 constexpr LineHandle NoLine = -1;
-
-// The standard input's and output's handles.
-LineHandle standard_input();
-LineHandle standard_output();
 
 }  // namespace door
 
