@@ -140,7 +140,7 @@ TEST(Charsets, CodePage437GoesOutInTheCallersSet) {
 TEST(Charsets, TerminalTypesSayTheirSet) {
   using door::Charset;
   struct Case {
-    const char *type;
+    std::string type;
     Charset charset;
   } cases[] = {
       {"xterm", Charset::Utf8},
@@ -156,10 +156,10 @@ TEST(Charsets, TerminalTypesSayTheirSet) {
       {"xtermish", Charset::Cp437},
       {"", Charset::Cp437},
       {"sterm", Charset::Cp437},
-      {std::string(10000, 'x').c_str(), Charset::Cp437},
+      {std::string(10000, 'x'), Charset::Cp437},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(door::charset_of_terminal(c.type), c.charset) << std::string(c.type).substr(0, 40);
+    EXPECT_EQ(door::charset_of_terminal(c.type), c.charset) << c.type.substr(0, 40);
 }
 
 // The key reader after a probe: the terminal's reports, however late, long
