@@ -66,6 +66,36 @@ std::string append(const std::string &log, const std::string &line) {
   return failure == 0 ? "" : door::log_failure(log, failure);
 }
 
+// A log that cannot be opened says why: its folder is missing, or the user
+// may not write it (a read-only file is denied as an access list denies).
+TEST(WindowsLog, AMissingFolderAndAFileTheUserMayNotWriteAreToldApart) {
+  TempDir dir;
+  std::string folder = (dir.path() / "logs").string();
+  std::string missing = (dir.path() / "logs" / "quote-door.log").string();
+  int failure = 0;
+  EXPECT_LT(door::open_log(missing.c_str(), failure), 0);
+  EXPECT_EQ(door::log_open_failure(missing, failure),
+            "cannot append to the log " + missing + ": the folder " + folder +
+                " does not exist; the line is not written");
+
+  std::string kept = dir.write("kept.log", "a line\n");
+  std::wstring wide = runtime::wide_path(kept);
+  ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
+  wchar_t name[257];
+  DWORD size = 257;
+  ASSERT_TRUE(GetUserNameW(name, &size));
+  std::string user = runtime::utf8_of(std::wstring_view(name, size - 1));
+  failure = 0;
+  int fd = door::open_log(kept.c_str(), failure);
+  if (fd >= 0) runtime::system::close_file(fd);
+  SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_LT(fd, 0);
+  EXPECT_EQ(door::log_open_failure(kept, failure),
+            "cannot append to the log " + kept + ": the user " + user +
+                " may not write it; the line is not written");
+  EXPECT_EQ(contents(kept), "a line\n");
+}
+
 // Another handle's lock of the whole file is mandatory on Windows: the line
 // is given up after the bounded wait, and the file keeps what it held.
 TEST(WindowsLog, ALockHeldByAnotherHandleIsNotWaitedForLong) {
