@@ -2,9 +2,11 @@
 // quote-door speaking telnet: on a BBS's socket, serving a connection by
 // itself, and behind real socket servers on 127.0.0.1.
 #include <arpa/inet.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -297,15 +299,25 @@ TEST_F(DoorTelnetTest, ServedThroughSocat) {
 }
 
 // The example script, with the built program first on its PATH: it serves a
-// connection; on a port already taken it ends at once with an error.
+// connection; on a port already taken it ends at once with an error. Started
+// as root it would serve as nobody, who may not read this test's folder: it is
+// told to serve as the test's own user and group (the installed package's
+// check runs it as nobody).
 TEST_F(DoorTelnetTest, TheTcpserverExampleServesAConnection) {
   if (!have("/usr/bin/tcpserver")) GTEST_SKIP() << "tcpserver (ucspi-tcp) is not installed";
   std::string script = std::string(QUOTE_DOOR_EXAMPLES) + "/tcpserver.sh";
+  const passwd *user = getpwuid(geteuid());
+  const group *own_group = getgrgid(getegid());
+  ASSERT_NE(user, nullptr);
+  ASSERT_NE(own_group, nullptr);
+  std::string as_user = std::string("QUOTE_DOOR_USER=") + user->pw_name;
+  std::string as_group = std::string("QUOTE_DOOR_GROUP=") + own_group->gr_name;
   auto on_port = [&](int port) {
     return Launch{
         .args = {script, "L", quotes},
         .env = {"PATH=" + std::filesystem::path(Door).parent_path().string() + ":/usr/bin:/bin",
-                "QUOTE_DOOR_ADDRESS=127.0.0.1", "QUOTE_DOOR_PORT=" + std::to_string(port)}};
+                "QUOTE_DOOR_ADDRESS=127.0.0.1", "QUOTE_DOOR_PORT=" + std::to_string(port), as_user,
+                as_group}};
   };
   int port = free_port();
   ASSERT_GT(port, 0);
