@@ -24,11 +24,11 @@
 #include "door/drop_file_report.h"
 #include "door/locate.h"
 #include "door/options.h"
-#include "door/quote_file_watch.h"
 #include "door/read_plan.h"
+#include "door/served_quote_file.h"
+#include "quote_format/quote_filter.h"
 #include "runtime/plugin_loader.h"
 #include "runtime/runtime.h"
-#include "sysop_tools/quote_filter.h"
 #include "sysop_tools/tools.h"
 
 namespace {

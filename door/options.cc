@@ -7,7 +7,7 @@
 #include <charconv>
 #include <iterator>
 
-#include "sysop_tools/quote_filter.h"
+#include "quote_format/quote_filter.h"
 
 namespace door {
 

@@ -14,7 +14,7 @@
 #include "bbs_files/drop_file.h"
 #include "caller_line/loopback_address.h"
 #include "caller_line/telnet.h"
-#include "door/quote_files.h"
+#include "door/quote_draw.h"
 #include "sysop_tools/tools.h"
 
 namespace door {

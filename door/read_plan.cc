@@ -10,7 +10,7 @@
 #include "common/home_drive.h"
 #include "common/platform.h"
 #include "door/options.h"
-#include "door/quote_file_watch.h"
+#include "door/served_quote_file.h"
 #include "host/contract_values.h"
 #include "runtime/dos_path.h"
 #include "runtime/system.h"

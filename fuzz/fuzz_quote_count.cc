@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "door/quote_files.h"
-#include "sysop_tools/quote_reading.h"
+#include "door/quote_draw.h"
+#include "quote_format/quote_reading.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size == 0) return 0;

@@ -13,13 +13,13 @@
 #include "common/file_access.h"
 #include "common/platform.h"
 #include "common/strfile_index.h"
+#include "quote_format/quote_filter.h"
 #include "runtime/plugin_loader.h"
 #include "runtime/system.h"
 #include "sysop_tools/check.h"
 #include "sysop_tools/fortune.h"
 #include "sysop_tools/list.h"
 #include "sysop_tools/new_file.h"
-#include "sysop_tools/quote_filter.h"
 
 namespace door {
 

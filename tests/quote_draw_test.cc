@@ -2,7 +2,7 @@
 // Several quote files: their names with fortune's percentages, their shares
 // of the draws, and many draws, from seeds fixed here, of the file the host
 // hands the plug-in and of the quote the plug-in then draws in it.
-#include "door/quote_files.h"
+#include "door/quote_draw.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,8 +17,8 @@
 
 #include "door/options.h"
 #include "door/read_plan.h"
+#include "quote_format/quote_reading.h"
 #include "runtime/runtime.h"
-#include "sysop_tools/quote_reading.h"
 #include "tests/test_support.h"
 
 namespace {

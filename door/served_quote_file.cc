@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The run's quote file served from its descriptor, and what a run says when
 // it showed no quote.
-#include "door/quote_file_watch.h"
+#include "door/served_quote_file.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,7 +13,7 @@
 #include "common/platform.h"
 #include "common/strfile_index.h"
 #include "door/door_host.h"
-#include "door/quote_files.h"
+#include "door/quote_draw.h"
 #include "door/read_plan.h"
 #include "host/contract_values.h"
 #include "host/service_types.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The hosts' reading of the quote file: pieces, kinds and joined quotes.
-#include "sysop_tools/quote_reading.h"
+#include "quote_format/quote_reading.h"
 
 #include <cerrno>
 #include <cstring>

@@ -2,8 +2,8 @@
 // Several quote files in one run: each named as fortune names them, with an
 // optional share of the draws, counted, and one of them chosen so that the
 // plug-in draws its quote from that file alone.
-#ifndef DOOR_QUOTE_FILES_H
-#define DOOR_QUOTE_FILES_H
+#ifndef DOOR_QUOTE_DRAW_H
+#define DOOR_QUOTE_DRAW_H
 
 #include <cstdint>
 #include <optional>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/contract_values.h"
-#include "sysop_tools/quote_filter.h"
+#include "quote_format/quote_filter.h"
 
 namespace door {
 

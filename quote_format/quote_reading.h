@@ -4,8 +4,8 @@
 // a quote's lines are joined or left out. The checker, the lister, the
 // converter and the fuzz targets' oracle read the format through this alone;
 // the plug-in keeps its own reading, which the fuzz target compares with this.
-#ifndef SYSOP_TOOLS_QUOTE_READING_H
-#define SYSOP_TOOLS_QUOTE_READING_H
+#ifndef QUOTE_FORMAT_QUOTE_READING_H
+#define QUOTE_FORMAT_QUOTE_READING_H
 
 #include "runtime/host_side.h"
 

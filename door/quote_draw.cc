@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Several quote files: their names, their shares of the draws, and the count
 // of each that decides which one the plug-in is handed.
-#include "door/quote_files.h"
+#include "door/quote_draw.h"
 
 #include <algorithm>
 #include <cerrno>
