@@ -183,7 +183,7 @@ TEST(QuoteDraw, CountsAsTheQuoteFileIsRead) {
     while (reader.next(piece)) quotes.take(piece);
     quotes.finish();
     // In chunks cut anywhere, as reads of the file may cut it.
-    door::QuoteCounter counter;
+    quote_reading::ChunkCounter counter;
     for (size_t at = 0; at < text.size();) {
       size_t chunk = std::min<size_t>(1 + random() % 700, text.size() - at);
       counter.take(text.data() + at, chunk);
@@ -194,7 +194,7 @@ TEST(QuoteDraw, CountsAsTheQuoteFileIsRead) {
       int fd = open(dir.write("q.txt", text).c_str(), O_RDONLY | O_CLOEXEC);
       ASSERT_GE(fd, 0);
       int read_error = -1;
-      EXPECT_EQ(door::count_quotes(fd, read_error), quotes.count());
+      EXPECT_EQ(quote_reading::count_quotes(fd, read_error), quotes.count());
       EXPECT_EQ(read_error, 0);
       close(fd);
     }
