@@ -75,7 +75,7 @@ ReadPlan plan_reads(const Options &options, const std::string &home, const std::
   ReadPlan plan;
   plan.module = module;
   bool tool = options.action == Action::Tool;
-  if (tool && options.tool == Tool::FromFortune) {
+  if (tool && tool_row(options.tool).reads == ToolReads::FortuneFiles) {
     plan.fortunes = {options.fortune};
     plan.fortunes.insert(plan.fortunes.end(), options.operands.begin(), options.operands.end());
     if (!options.into.empty()) {
