@@ -156,7 +156,7 @@ TEST(QuoteSource, PercentagesAddUpTo100AtMost) {
 }
 
 // The host's count for the draw keeps to the plug-in's reading, which the
-// sysop tools' reading follows: pieces of 299 bytes, separators, CR and NUL.
+// hosts' reading of each quote follows: pieces of 299 bytes, separators, CR and NUL.
 TEST(QuoteDraw, CountsAsTheQuoteFileIsRead) {
   TempDir dir;
   std::mt19937 random(20261220);
