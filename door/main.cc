@@ -25,11 +25,11 @@
 #include "door/drop_file_report.h"
 #include "door/locate.h"
 #include "door/options.h"
-#include "door/quote_file_watch.h"
 #include "door/read_plan.h"
+#include "door/served_quote_file.h"
+#include "quote_format/quote_filter.h"
 #include "runtime/plugin_loader.h"
 #include "runtime/runtime.h"
-#include "sysop_tools/quote_filter.h"
 #include "sysop_tools/tools.h"
 
 namespace {
@@ -145,16 +145,19 @@ std::optional<size_t> length_of(std::optional<int32_t> option) {
 }
 
 bool needs_bundled_module(const door::Options &options) {
-  return options.plugin.empty() &&
-         (options.action == door::Action::Run || options.tool == door::Tool::List);
+  bool tool = options.action == door::Action::Tool;
+  return options.plugin.empty() && (options.action == door::Action::Run ||
+                                    (tool && door::tool_row(options.tool).runs_module));
 }
 
-// The tools that read a named file need no home.
+// A tool that runs the module gives it the home; one that reads named files,
+// or fortune files, needs none.
 bool needs_bundled_home(const door::Options &options) {
   if (!options.home.empty()) return false;
   if (options.action == door::Action::Run) return true;
+  const door::ToolRow &tool = door::tool_row(options.tool);
   bool named_file = !options.operands.empty() || !options.files.empty();
-  return options.tool == door::Tool::List || (options.tool == door::Tool::Check && !named_file);
+  return tool.runs_module || (tool.reads == door::ToolReads::QuoteFiles && !named_file);
 }
 
 }  // namespace
@@ -273,13 +276,13 @@ int main(int argc, char **argv) {
       for (const std::string &note : file.notes) door::diagnose(note);
       files.push_back({file.path, file.shown});
     }
+    const door::ToolRow &tool = door::tool_row(options.tool);
     // --check -D FILE: the drop file first, as a door run reads it.
-    if (options.tool == door::Tool::Check && !options.drop_file.empty() &&
-        door::report_drop_file(options) != 0)
+    if (tool.reads_drop_file && !options.drop_file.empty() && door::report_drop_file(options) != 0)
       return 2;
     // --list loads its module before the sandbox, as a run does, so that no code is mapped after.
     runtime::Plugin listing;
-    if (options.tool == door::Tool::List && !listing.load(module, error)) return fail(error, 1);
+    if (tool.runs_module && !listing.load(module, error)) return fail(error, 1);
     door::confine(options, plan);
     return door::run_tool({options.tool, files, plan.fortunes, &listing, color,
                            high_bytes.table(charset), plan.configuration, filtered, options.pick,

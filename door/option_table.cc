@@ -6,6 +6,20 @@ namespace door {
 
 namespace {
 
+// A sysop's tool's option, named and taking its FILE as the tool's row says:
+// the first FILE of a tool that requires one is the option's value, and any
+// other an operand.
+constexpr OptionRow tool_option(Tool tool, const char *help) {
+  const ToolRow &row = tool_row(tool);
+  return {.name = row.name,
+          .operand = row.file_required ? Operand::Required : Operand::Attached,
+          .value_name = "FILE",
+          .effect = Effect::Tool,
+          .text = row.file_required ? &Options::fortune : nullptr,
+          .tool = tool,
+          .help = help};
+}
+
 constexpr OptionRow Rows[] = {
     {.name = "color",
      .operand = Operand::Optional,
@@ -95,26 +109,13 @@ constexpr OptionRow Rows[] = {
     {.name = "no-wait",
      .flag = &Options::no_wait,
      .help = "show the prompt, but do not wait for the key"},
-    {.name = "check",
-     .operand = Operand::Attached,
-     .value_name = "FILE",
-     .effect = Effect::Tool,
-     .tool = Tool::Check,
-     .help = "report what in the quote files a caller would not expect, as FILE:LINE: "
-             "warning: lines; exit 0 clean, 1 warnings, 2 error"},
-    {.name = "list",
-     .operand = Operand::Attached,
-     .value_name = "FILE",
-     .effect = Effect::Tool,
-     .tool = Tool::List,
-     .help = "show every quote, numbered as --pick counts in each file, with no prompt"},
-    {.name = "from-fortune",
-     .operand = Operand::Required,
-     .value_name = "FILE",
-     .effect = Effect::Tool,
-     .text = &Options::fortune,
-     .tool = Tool::FromFortune,
-     .help = "write the fortune file FILE, and any FILE after it, as one quote file on stdout"},
+    tool_option(Tool::Check,
+                "report what in the quote files a caller would not expect, as FILE:LINE: "
+                "warning: lines; exit 0 clean, 1 warnings, 2 error"),
+    tool_option(Tool::List,
+                "show every quote, numbered as --pick counts in each file, with no prompt"),
+    tool_option(Tool::FromFortune,
+                "write the fortune file FILE, and any FILE after it, as one quote file on stdout"),
     {.name = "into",
      .operand = Operand::Required,
      .value_name = "QUOTE_FILE",

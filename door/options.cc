@@ -7,7 +7,7 @@
 #include <charconv>
 #include <iterator>
 
-#include "sysop_tools/quote_filter.h"
+#include "quote_format/quote_filter.h"
 
 namespace door {
 
@@ -211,7 +211,7 @@ bool apply_option(const OptionRow &row, std::string_view named, bool negated,
     case Effect::Tool:
       if (options.action != Action::Run &&
           (options.action != Action::Tool || options.tool != row.tool)) {
-        error = "only one of --check, --list and --from-fortune at a time";
+        error = "only one of " + tool_names() + " at a time";
         return false;
       }
       options.action = Action::Tool;

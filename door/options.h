@@ -15,7 +15,7 @@
 #include "caller_line/charset.h"
 #include "caller_line/loopback_address.h"
 #include "caller_line/telnet.h"
-#include "door/quote_files.h"
+#include "door/quote_draw.h"
 #include "sysop_tools/tools.h"
 
 namespace door {

@@ -4,8 +4,8 @@
 #include "sysop_tools/list.h"
 
 #include "common/file_access.h"
-#include "sysop_tools/quote_filter.h"
-#include "sysop_tools/quote_reading.h"
+#include "quote_format/quote_filter.h"
+#include "quote_format/quote_reading.h"
 
 namespace door {
 

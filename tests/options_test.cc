@@ -240,6 +240,35 @@ std::string in_roff(const std::string &name) {
   return escaped;
 }
 
+// Each sysop's tool is one row, whose option, FILE and line of the usage come
+// from it.
+TEST(OptionTable, EveryToolIsAnOptionAndALineOfTheUsage) {
+  std::string help = door::usage("quote-door");
+  std::string head = help.substr(0, help.find("\nShow a random quote"));
+  for (const door::ToolRow &tool : door::ToolRows) {
+    std::string name = std::string("--") + tool.name;
+    bool negated = true;
+    const door::OptionRow *row = door::find_option(name, negated);
+    ASSERT_NE(row, nullptr) << name << " is no option";
+    EXPECT_EQ(row->effect, door::Effect::Tool) << name;
+    EXPECT_EQ(row->tool, tool.tool) << name;
+    EXPECT_EQ(row->operand, tool.file_required ? door::Operand::Required : door::Operand::Attached)
+        << name;
+    Options options;
+    std::string error;
+    ASSERT_TRUE(door::parse_options({name, "a.txt", "b.txt"}, options, error)) << error;
+    EXPECT_EQ(options.action, door::Action::Tool) << name;
+    EXPECT_EQ(options.tool, tool.tool) << name;
+    std::string usage_line = tool.file_required ? name + " FILE..." : name;
+    EXPECT_TRUE(names(head, usage_line)) << usage_line << " is not in the usage:\n" << head;
+  }
+  Options options;
+  std::string error;
+  EXPECT_FALSE(door::parse_options({"--list", "--from-fortune", "f"}, options, error));
+  EXPECT_EQ(error, "only one of --check, --list and --from-fortune at a time");
+  EXPECT_NE(head.find("  quote-door --check|--list [FILE]...\n"), std::string::npos) << head;
+}
+
 TEST(OptionTable, HelpAndTheManualListEveryOption) {
   std::string help = door::usage("quote-door");
   std::vector<std::string> tags = manual_entries();

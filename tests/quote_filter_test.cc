@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "door/quote_choice.h"
+#include "quote_format/quote_filter.h"
+#include "quote_format/quote_reading.h"
 #include "runtime/system.h"
-#include "sysop_tools/quote_filter.h"
-#include "sysop_tools/quote_reading.h"
 #include "tests/test_support.h"
 
 namespace {
