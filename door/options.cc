@@ -62,6 +62,8 @@ std::string values_taken(const OptionRow &row) {
       return "a whole number of bytes from 0 to " + std::to_string(INT32_MAX);
     case Effect::Telnet:
       return "serve, proxy, raw, yes or no";
+    case Effect::FileCharset:
+      return "auto, cp437 or utf8";
     default:
       return "";
   }
@@ -182,6 +184,16 @@ bool apply_option(const OptionRow &row, std::string_view named, bool negated,
       options.connect = address;
       return true;
     }
+    case Effect::FileCharset:
+      if (*value == "auto")
+        options.file_charset.reset();
+      else if (*value == "cp437")
+        options.file_charset = runtime::FileCharset::Cp437;
+      else if (*value == "utf8")
+        options.file_charset = runtime::FileCharset::Utf8;
+      else
+        return bad_value();
+      return true;
     case Effect::DropFormat: {
       std::optional<DropFormat> format = format_called(*value);
       if (!format) {

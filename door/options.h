@@ -47,6 +47,9 @@ struct Options {
   std::vector<std::string> operands;  // LABEL and PATH, as given; FILEs with --check or --list
   // The sysop's: quote files by any path, no key wait, a fortune file to convert.
   std::vector<QuoteSource> files;
+  // The quote files' character set as the sysop says it; none: each file's
+  // own, by the rule of runtime::CharsetScan.
+  std::optional<runtime::FileCharset> file_charset;
   bool no_wait = false;
   bool no_sandbox = false;  // for debugging: the run is not confined
   std::string fortune;
@@ -89,6 +92,7 @@ enum class Effect {
   Telnet,      // sets telnet: serve, alone or as a word, proxy or raw; --no-NAME clears it
   Connect,     // sets connect from PORT or ADDR:PORT of the loopback
   DropFormat,  // sets drop_format from a format's name
+  FileCharset,  // sets file_charset: auto (none), cp437 or utf8
   Tool,        // runs tool: its value goes to text when the row has one, else it is the FILE
   Help,
   Version,

@@ -117,11 +117,12 @@ void QuoteCounter::end_piece() {
   length_ = 0;
 }
 
-size_t count_quotes(int fd, int &read_error) {
+size_t count_quotes(int fd, runtime::FileCharset charset, int &read_error) {
   QuoteCounter counter;
+  runtime::Cp437Reader reader(fd, charset);
   char buffer[64 * 1024];
   ptrdiff_t got = 0;
-  while ((got = runtime::system::read_file(fd, buffer, sizeof buffer)) > 0)
+  while ((got = reader.read(buffer, sizeof buffer)) > 0)
     counter.take(buffer, static_cast<size_t>(got));
   read_error = got < 0 ? errno : 0;
   return counter.finish();
@@ -205,7 +206,8 @@ QuoteDraw count_for_draw(const std::vector<PlannedFile> &files, const QuoteFilte
     seen.push_back({identity, file.shown});
     int read_error = 0;
     if (runtime::system::rewind_file(fd))
-      quotes[i] = filter ? count_passing(fd, *filter, read_error) : count_quotes(fd, read_error);
+      quotes[i] = filter ? count_passing(fd, file.held.charset(), *filter, read_error)
+                         : count_quotes(fd, file.held.charset(), read_error);
     if (read_error != 0) {
       quotes[i] = 0;
       draw.notes.push_back(file.shown + ": " + reason_of(read_error) + "; left out of the draw");

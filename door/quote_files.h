@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/contract_values.h"
+#include "runtime/file_charset.h"
 #include "sysop_tools/quote_filter.h"
 
 namespace door {
@@ -64,9 +65,9 @@ class QuoteCounter {
   size_t count_ = 0;
 };
 
-// The quotes in the quote file on fd, counted by the plug-in's rules, with
-// the errno of a read that failed, or 0, in read_error.
-size_t count_quotes(int fd, int &read_error);
+// The quotes in the quote file on fd, read in charset, counted by the
+// plug-in's rules, with the errno of a read that failed, or 0, in read_error.
+size_t count_quotes(int fd, runtime::FileCharset charset, int &read_error);
 
 // The share of the draws of each file, in the sources' order, from the files'
 // quote counts: a file with a percentage takes that part, the part left is

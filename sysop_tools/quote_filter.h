@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "runtime/file_charset.h"
 #include "sysop_tools/pattern.h"
 
 namespace door {
@@ -48,10 +49,11 @@ class QuoteFilter {
   std::string described_;
 };
 
-// The quotes of the quote file on fd that pass filter, counted by the
-// plug-in's rules in bounded memory, with the errno of a read that failed,
-// or 0, in read_error.
-size_t count_passing(int fd, const QuoteFilter &filter, int &read_error);
+// The quotes of the quote file on fd, read in charset, that pass filter,
+// counted by the plug-in's rules in bounded memory, with the errno of a read
+// that failed, or 0, in read_error.
+size_t count_passing(int fd, runtime::FileCharset charset, const QuoteFilter &filter,
+                     int &read_error);
 
 }  // namespace door
 

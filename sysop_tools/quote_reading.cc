@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "runtime/system.h"
 
 namespace quote_reading {
 
@@ -33,12 +32,12 @@ size_t attribution_start(std::string_view joined) {
 }
 
 bool PieceReader::fill() {
-  if (fd_ < 0) return false;
+  if (!reading_) return false;
   chunk_.resize(ReadSize);
-  ptrdiff_t got = runtime::system::read_file(fd_, chunk_.data(), chunk_.size());
+  ptrdiff_t got = source_.read(chunk_.data(), chunk_.size());
   if (got < 0) error_ = errno;
   if (got <= 0) {
-    fd_ = -1;  // nothing more is read after the end or an error
+    reading_ = false;  // nothing more is read after the end or an error
     return false;
   }
   view_ = std::string_view(chunk_.data(), static_cast<size_t>(got));

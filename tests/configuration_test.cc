@@ -190,7 +190,7 @@ TEST(Configuration, EveryKeyOfTheTableIsTaken) {
   for (const door::OptionRow &row : door::option_rows()) {
     if (!row.config_key) continue;
     bool taken = false;
-    for (const char *value : {"yes", "5", "never", "/x"}) {
+    for (const char *value : {"yes", "5", "never", "/x", "utf8"}) {
       Options options;
       std::string error;
       if (!door::apply_config({{row.name, value, 1}}, "q.conf", options, error)) continue;
