@@ -209,7 +209,9 @@ size_t utf8_to_cp437_in_place(char *bytes, size_t size, bool more_to_come, size_
       if (!fits) break;
       code = code << 6 | (next & 0x3F);
     }
-    if (lead.more > 0 && k == lead.more + 1) {
+    if (lead.more > 0 && k == lead.more + 1 && code == 0xFEFF) {
+      i += k;  // a byte-order mark is no text, at the start or anywhere
+    } else if (lead.more > 0 && k == lead.more + 1) {
       Cp437Form form = cp437_form(code);
       // No form is longer than the UTF-8 it stands for: the text never
       // overtakes what is still to be read.
