@@ -244,8 +244,8 @@ int main(int argc, char **argv) {
     if (options.tool == door::Tool::List && !listing.load(module, error)) return fail(error, 1);
     door::confine(options, plan);
     return door::run_tool({options.tool, files, plan.fortunes, &listing, color, utf8.get(),
-                           plan.configuration, filtered, options.pick, options.into,
-                           options.strict, options.file_charset});
+                           plan.configuration, filtered, options.pick, options.into, options.strict,
+                           options.file_charset});
   }
   door::explain_before_run(options.operands, !options.files.empty(), options.files_named);
   // Loaded before the quote files are opened, as the loader closes the

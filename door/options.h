@@ -85,15 +85,15 @@ enum class Effect {
   // adds a quote file, PATH or N%:PATH, to files, the percentages adding up
   // to 100 at most; the option may be given many times
   QuoteFile,
-  Color,       // sets color from a word of --color
-  Pick,        // sets pick, 0 to 2^31 - 1
-  Length,      // sets length to N, 0 to 2^31 - 1, or alone to fortune's 160
-  Timeout,     // sets timeout, whole seconds from 1 to a year
-  Telnet,      // sets telnet: serve, alone or as a word, proxy or raw; --no-NAME clears it
-  Connect,     // sets connect from PORT or ADDR:PORT of the loopback
-  DropFormat,  // sets drop_format from a format's name
+  Color,        // sets color from a word of --color
+  Pick,         // sets pick, 0 to 2^31 - 1
+  Length,       // sets length to N, 0 to 2^31 - 1, or alone to fortune's 160
+  Timeout,      // sets timeout, whole seconds from 1 to a year
+  Telnet,       // sets telnet: serve, alone or as a word, proxy or raw; --no-NAME clears it
+  Connect,      // sets connect from PORT or ADDR:PORT of the loopback
+  DropFormat,   // sets drop_format from a format's name
   FileCharset,  // sets file_charset: auto (none), cp437 or utf8
-  Tool,        // runs tool: its value goes to text when the row has one, else it is the FILE
+  Tool,         // runs tool: its value goes to text when the row has one, else it is the FILE
   Help,
   Version,
 };

@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::fprintf(stderr, "fuzz check failed: the conversion read by read gives other text\n");
     std::abort();
   }
-  std::string_view file = charset == runtime::FileCharset::Utf8 ? std::string_view(converted) : bytes;
+  std::string_view file =
+      charset == runtime::FileCharset::Utf8 ? std::string_view(converted) : bytes;
 
   quote_reading::PieceReader reader(file);
   quote_reading::QuoteAssembler quotes;

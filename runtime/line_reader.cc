@@ -53,10 +53,10 @@ constexpr size_t ShortLine = 128;
 struct host_file {
   int fd = -1;
   runtime::Cp437Reader source;  // the file's bytes, as code page 437
-  bool held = false;        // the host's descriptor, which close_file leaves open
-  bool unreadable = false;  // a rewind failed: nothing more is read
-  size_t capacity = 0;      // what one read asks for: ReadAhead, or less for a smaller file
-  size_t begin = 0;         // the unread bytes are buffer[begin, end)
+  bool held = false;            // the host's descriptor, which close_file leaves open
+  bool unreadable = false;      // a rewind failed: nothing more is read
+  size_t capacity = 0;          // what one read asks for: ReadAhead, or less for a smaller file
+  size_t begin = 0;             // the unread bytes are buffer[begin, end)
   size_t end = 0;
   size_t listed = 0;  // the line feeds of buffer[0, listed) have been listed
   size_t next = 0;    // feeds[next, count) are the listed line feeds from begin on

@@ -159,7 +159,8 @@ class Checker {
     if (quotes_ > 0)
       summary += "; longest " + describe(longest_) + "; shortest " + describe(shortest_);
     summary += "; " + plural(count, "warning", "warnings");
-    if (charset_.reason != runtime::CharsetReason::Ascii) summary += "; " + runtime::describe(charset_);
+    if (charset_.reason != runtime::CharsetReason::Ascii)
+      summary += "; " + runtime::describe(charset_);
     if (charset_.charset == runtime::FileCharset::Utf8) {
       summary += "; " + plural(stood_in.stood_in, "character", "characters") + " stood in for";
       if (stood_in.unknown > 0) summary += ", " + std::to_string(stood_in.unknown) + " by \"?\"";

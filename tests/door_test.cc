@@ -99,11 +99,12 @@ TEST(DoorOutput, QuoteFilesInEitherCharacterSet) {
       {"UTF-8", "caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D\n", {}, "  caf\x82 \"q\""},
       {"UTF-8, shown as UTF-8", "caf\xC3\xA9 \xE2\x94\x80\n", {"--utf8"}, "  caf\u00e9 \u2500"},
       {"UTF-8 after a mark", "\xEF\xBB\xBF\xD0\xBC\xD0\xB8\xD1\x80\n", {}, "  ???"},
-      {"UTF-8 read as code page 437", "caf\xC3\xA9\n", {"--file-charset=cp437"},
-       "  caf\xC3\xA9"},
+      {"UTF-8 read as code page 437", "caf\xC3\xA9\n", {"--file-charset=cp437"}, "  caf\xC3\xA9"},
       {"code page 437", "caf\x82 \xB0\xDB \xE1\n", {}, "  caf\x82 \xB0\xDB \xE1"},
       {"code page 437 box corners", "\xDA\xBF box\n", {}, "  \xDA\xBF box"},
-      {"code page 437 read as UTF-8", "caf\x82 \xC3\xA9\n", {"--file-charset=utf8"},
+      {"code page 437 read as UTF-8",
+       "caf\x82 \xC3\xA9\n",
+       {"--file-charset=utf8"},
        "  caf\x82 \x82"},
   };
   for (const Case &c : cases) {

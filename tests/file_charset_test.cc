@@ -50,7 +50,10 @@ const RuleCase RuleCases[] = {
     {"an accented letter of code page 437", "caf\x82\n", Cp437, CharsetReason::NotUtf8, 3},
     {"box drawing in a run", "\xDA\xC4\xC4\xBF\n", Cp437, CharsetReason::NotUtf8, 0},
     {"box corners, an Arabic letter", "\xDA\xBF\n", Cp437, CharsetReason::OtherScript, 0},
-    {"a Cyrillic letter in a Latin word", "a\xD0\xB0" "b\n", Cp437, CharsetReason::MixedWord, 1},
+    {"a Cyrillic letter in a Latin word",
+     "a\xD0\xB0"
+     "b\n",
+     Cp437, CharsetReason::MixedWord, 1},
     {"a Latin letter after a Greek one", "\xCE\xB1x\n", Cp437, CharsetReason::MixedWord, 2},
     {"a C1 control", "\xC2\x85\n", Cp437, CharsetReason::OtherScript, 0},
     // Either way, by the manual: a Latin capital of Extended-A.
@@ -98,20 +101,21 @@ TEST(FileCharset, Utf8IsReadAsCodePage437) {
     std::string cp437;
   } cases[] = {
       {"caf\xC3\xA9 \xC3\x9F", "caf\x82 \xE1"},
-      {"\xE2\x94\x80\xE2\x96\x91", "\xC4\xB0"},              // a line and a shade
+      {"\xE2\x94\x80\xE2\x96\x91", "\xC4\xB0"},               // a line and a shade
       {"\xE2\x80\x9Cq\xE2\x80\x9D \xE2\x80\x94", "\"q\" -"},  // stand-ins
       {"wait\xE2\x80\xA6 5\xE2\x82\xAC", "wait... 5EUR"},
       {"\xC5\x91 \xCE\xA3", "o \xE4"},  // Latin Extended-A's base letter; Greek in code page 437
       {"\xF0\x9F\x98\x80!", "?!"},      // no form in code page 437
       {"\xEF\xBB\xBFstart", "start"},   // the mark is no text, anywhere
-      {"mid\xEF\xBB\xBF" "dle", "middle"},
+      {"mid\xEF\xBB\xBF"
+       "dle",
+       "middle"},
       // Bytes of no well-formed sequence stay as code page 437 has them.
       {"caf\x82 \xC0\xAF", "caf\x82 \xC0\xAF"},
       {"\xED\xA0\x80", "\xED\xA0\x80"},
       {"end \xE2\x80", "end \xE2\x80"},
   };
-  for (const Case &c : cases)
-    EXPECT_EQ(runtime::read_as_cp437(c.utf8, Utf8), c.cp437) << c.utf8;
+  for (const Case &c : cases) EXPECT_EQ(runtime::read_as_cp437(c.utf8, Utf8), c.cp437) << c.utf8;
   EXPECT_EQ(runtime::read_as_cp437("caf\xC3\xA9", Cp437), "caf\xC3\xA9");
 }
 
@@ -162,9 +166,11 @@ TEST(FileCharset, TheLineReaderCutsPiecesOfCodePage437) {
     std::vector<std::string> lines;
   } cases[] = {
       // 403 bytes of UTF-8, 202 columns: one piece, where raw bytes would cut off " *".
-      {"a line of 200 letters", "\xEF\xBB\xBF" + letters + " *\n",
+      {"a line of 200 letters",
+       "\xEF\xBB\xBF" + letters + " *\n",
        {std::string(200, '\x82') + " *\n"}},
-      {"code page 437, byte for byte", "caf\x82 \xDA\xBF\n*\n\xC4\xC4\n",
+      {"code page 437, byte for byte",
+       "caf\x82 \xDA\xBF\n*\n\xC4\xC4\n",
        {"caf\x82 \xDA\xBF\n", "*\n", "\xC4\xC4\n"}},
   };
   for (const Case &c : cases) {

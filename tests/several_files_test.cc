@@ -135,8 +135,8 @@ TEST_F(SeveralFilesTest, AUtf8FileIsOneReadingForEveryPart) {
   ASSERT_EQ(utf8.size(), 299u);
   dir.write("u.txt", utf8 + "*\nsecond\n");
   std::string log = (dir.path() / "door.log").string();
-  Finished run = door_in(dir, {"--color=never", "--no-wait", "--pick", "1", "--log", log, "--file",
-                               "u.txt"});
+  Finished run =
+      door_in(dir, {"--color=never", "--no-wait", "--pick", "1", "--log", log, "--file", "u.txt"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(shown(run), cp437 + "* second");
   std::ifstream in(log);

@@ -161,8 +161,7 @@ const std::vector<CheckCase> CheckCases = {
      "2 warnings; read as code page 437 (not UTF-8 from byte 344)\n",
      1},
     // Code page 437's box drawing that is well-formed UTF-8 of another script.
-    {"BoxDrawingStaysCodePage437",
-     "\xDA\xBF box\n",
+    {"BoxDrawingStaysCodePage437", "\xDA\xBF box\n",
      "q.txt:1: warning: 1 UTF-8 sequence in the file, the first at byte 1: the file is read as "
      "code page 437 (the summary says why), where each is 2 to 4 other characters; if the file "
      "is UTF-8, give --file-charset=utf8\n"
