@@ -49,6 +49,18 @@ constexpr Block Allowed[] = {
     {0x1F300, 0x1FAFF},  // pictographs and emoji
 };
 
+// Where the run of ASCII bytes from data[at] ends, found eight bytes at a
+// time: most of a quote file is ASCII.
+size_t ascii_end(const unsigned char *data, size_t at, size_t size) {
+  constexpr uint64_t High = 0x8080808080808080;
+  for (uint64_t word = 0; at + 8 <= size; at += 8) {
+    std::memcpy(&word, data + at, 8);
+    if (word & High) break;
+  }
+  while (at < size && data[at] < 0x80) ++at;
+  return at;
+}
+
 bool allowed(char32_t code) {
   for (const Block &block : Allowed)
     if (code >= block.first && code <= block.last) return true;
@@ -84,6 +96,13 @@ void CharsetScan::take_character(char32_t code, uint64_t at) {
   word_ = script;
 }
 
+void CharsetScan::take_ascii(unsigned char c, uint64_t at) {
+  bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+  if (letter && word_ != Script::None && word_ != Script::Latin)
+    fail(CharsetReason::MixedWord, at, c);
+  word_ = letter ? Script::Latin : Script::None;
+}
+
 void CharsetScan::take(std::string_view bytes) {
   const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
   size_t size = bytes.size();
@@ -103,10 +122,16 @@ void CharsetScan::take(std::string_view bytes) {
       continue;
     }
     if (c < 0x80) {
-      bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
-      if (letter && word_ != Script::None && word_ != Script::Latin)
-        fail(CharsetReason::MixedWord, at, c);
-      word_ = letter ? Script::Latin : Script::None;
+      // Of a run of ASCII, its first byte may end a word of another script
+      // and its last begins the next: those between change nothing.
+      size_t end = ascii_end(data, i, size);
+      if (end - i > 2) {
+        take_ascii(data[i], at);
+        i = end - 1;
+        c = data[i];
+        at = offset_ + i;
+      }
+      take_ascii(c, at);
       continue;
     }
     Lead lead = lead_of(c);
@@ -196,8 +221,11 @@ size_t utf8_to_cp437_in_place(char *bytes, size_t size, bool more_to_come, size_
   for (size_t i = 0; i < size;) {
     unsigned char c = data[i];
     if (c < 0x80) {
-      data[out++] = c;
-      ++i;
+      size_t end = ascii_end(data, i, size);
+      // The text never overtakes what is still to be read: a move forward.
+      std::memmove(data + out, data + i, end - i);
+      out += end - i;
+      i = end;
       continue;
     }
     Lead lead = lead_of(c);

@@ -57,6 +57,7 @@ class CharsetScan {
 
  private:
   enum class Script : uint8_t { None, Latin, Greek, Cyrillic };
+  void take_ascii(unsigned char c, uint64_t at);
   void take_character(char32_t code, uint64_t at);
   void fail(CharsetReason reason, uint64_t at, char32_t code);
 
