@@ -29,7 +29,7 @@ Telnet::Telnet(Mode, std::function<void(std::string_view)> send)
 
 Telnet::~Telnet() {}
 
-void Telnet::start() {}
+void Telnet::start(bool, bool) {}
 
 void Telnet::receive(std::string_view, std::string &) {}
 

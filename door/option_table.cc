@@ -57,11 +57,26 @@ constexpr OptionRow Rows[] = {
      .config_key = true,
      .help = "only the quotes of more than N bytes of text (default 160), as --match limits "
              "them"},
+    {.name = "charset",
+     .operand = Operand::Required,
+     .value_name = "SET",
+     .effect = Effect::Charset,
+     .config_key = true,
+     .help = "show bytes 128-255 of the quote file (code page 437) as they are (cp437), as "
+             "UTF-8 (utf8), or as ASCII stand-ins (ascii); auto, the default: by the locale "
+             "on a terminal, by asking a door's caller's terminal, as they are elsewhere"},
     {.name = "utf8",
-     .flag = &Options::utf8,
+     .effect = Effect::Charset,
      .negatable = true,
      .config_key = true,
-     .help = "show bytes 128-255 of the quote file (code page 437) as UTF-8"},
+     .help = "the same as --charset=utf8; --no-utf8 is --charset=auto"},
+    {.name = "columns",
+     .operand = Operand::Required,
+     .value_name = "N",
+     .effect = Effect::Columns,
+     .help = "the caller's screen is N columns wide (1 to 999): under 78, each line is "
+             "re-flowed within N and the prompt centred; default: as the caller's terminal, "
+             "telnet client or terminal line says, else as the quote is written"},
     {.name = "plugin",
      .operand = Operand::Required,
      .value_name = "FILE",

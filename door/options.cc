@@ -62,6 +62,10 @@ std::string values_taken(const OptionRow &row) {
       return "a whole number of bytes from 0 to " + std::to_string(INT32_MAX);
     case Effect::Telnet:
       return "serve, proxy, raw, yes or no";
+    case Effect::Charset:
+      return "auto, cp437, utf8 or ascii";
+    case Effect::Columns:
+      return "a whole number of columns from 1 to 999";
     case Effect::FileCharset:
       return "auto, cp437 or utf8";
     default:
@@ -150,6 +154,18 @@ bool apply_option(const OptionRow &row, std::string_view named, bool negated,
     case Effect::Color:
       if (!value) options.color = ColorMode::Always;
       return !value || parse_color(*value, options.color) || bad_value();
+    case Effect::Charset:
+      if (row.operand == Operand::None) {
+        options.charset = negated ? Charset::Auto : Charset::Utf8;
+        return true;
+      }
+      if (auto charset = charset_called(*value)) {
+        options.charset = *charset;
+        return true;
+      }
+      return bad_value();
+    case Effect::Columns:
+      return parse_number(*value, 1, 999, options.columns) || bad_value();
     case Effect::Pick:
       return parse_number<int32_t>(*value, 0, HighestPick, options.pick) || bad_value();
     case Effect::Length:

@@ -109,7 +109,7 @@ bool list_one(const QuoteFile &file, const ToolRun &run, QuoteLister &lister) {
 int list(const ToolRun &run) {
   bool listed = true;
   {
-    QuoteLister lister(*run.plugin, {run.color, run.utf8}, stdout);
+    QuoteLister lister(*run.plugin, {run.color, run.high_bytes}, stdout);
     for (const QuoteFile &file : run.files) {
       if (run.files.size() > 1) std::printf("=== %s ===\n", file.shown.c_str());
       listed = list_one(file, run, lister) && listed;

@@ -34,7 +34,7 @@ struct ToolRun {
   std::vector<std::string> fortunes;  // --from-fortune's FILEs
   runtime::Plugin *plugin = nullptr;  // the module that --list runs, loaded
   bool color = false;
-  const std::array<std::string, 128> *utf8 = nullptr;
+  const std::array<std::string, 128> *high_bytes = nullptr;
   std::string configuration;  // the configuration file read, for --check to name; or empty
   const QuoteFilter *filter = nullptr;  // the quotes --list shows and --check counts; or all
   std::optional<int32_t> pick;          // the one quote --list shows
