@@ -286,7 +286,7 @@ int main(int argc, char **argv) {
     door::confine(options, plan);
     return door::run_tool({options.tool, files, plan.fortunes, &listing, color,
                            high_bytes.table(charset), plan.configuration, filtered, options.pick,
-                           options.into, options.strict});
+                           options.into, options.strict, options.file_charset});
   }
   door::explain_before_run(options.operands, !options.files.empty(), options.files_named);
   // Loaded before the quote files are opened, as the loader closes the

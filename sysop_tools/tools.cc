@@ -33,7 +33,13 @@ bool written(const char *tool) {
   return false;
 }
 
-int check_one(const QuoteFile &file, const QuoteFilter *filter) {
+// The file's character set: as the sysop says, else by the rule.
+runtime::CharsetVerdict charset_of(int fd, const ToolRun &run) {
+  if (run.file_charset) return {*run.file_charset, runtime::CharsetReason::Given};
+  return runtime::charset_of_file(fd);
+}
+
+int check_one(const QuoteFile &file, const ToolRun &run) {
   std::string reason;
   int fd = open_regular_file(file.path, reason);
   if (fd < 0) {
@@ -45,7 +51,8 @@ int check_one(const QuoteFile &file, const QuoteFilter *filter) {
     runtime::system::close_file(fd);
     return CheckFailed;
   }
-  CheckStatus status = check_quote_file(fd, file.shown, stdout, reason, filter);
+  CheckStatus status =
+      check_quote_file(fd, file.shown, charset_of(fd, run), stdout, reason, run.filter);
   runtime::system::close_file(fd);
   if (status == CheckFailed) diagnose("--check " + file.shown + ": " + reason);
   return status;
@@ -80,7 +87,7 @@ bool list_one(const QuoteFile &file, const ToolRun &run, QuoteLister &lister) {
     return false;
   }
   ListCounts counts;
-  bool read = lister.list(fd, {run.filter, run.pick}, counts, error);
+  bool read = lister.list(fd, {run.filter, run.pick, charset_of(fd, run).charset}, counts, error);
   runtime::system::close_file(fd);
   if (!read)
     diagnose("--list " + file.shown + ": " + error);
@@ -182,7 +189,10 @@ int import_fortunes(const ToolRun &run, const FortuneFiles &files, const std::st
   }
   if (!file.written(error)) return refused(error);
   CheckCounts counts;
-  if (check_quote_file(file.fd(), run.into, stderr, error, nullptr, &counts) == CheckFailed)
+  // Written in code page 437, whatever its bytes would pass for.
+  runtime::CharsetVerdict written_in{runtime::FileCharset::Cp437, runtime::CharsetReason::Given};
+  if (check_quote_file(file.fd(), run.into, written_in, stderr, error, nullptr, &counts) ==
+      CheckFailed)
     return refused("cannot read the new quotes again: " + error);
   if (counts.quotes == 0) return refused("the fortune files hold no quote to put in place");
   if (run.strict && counts.warnings > 0)
@@ -206,7 +216,7 @@ int import_fortunes(const ToolRun &run, const FortuneFiles &files, const std::st
 int check_files(const ToolRun &run) {
   if (!run.configuration.empty()) std::printf("configuration: %s\n", run.configuration.c_str());
   int status = CheckClean;
-  for (const QuoteFile &file : run.files) status = std::max(status, check_one(file, run.filter));
+  for (const QuoteFile &file : run.files) status = std::max(status, check_one(file, run));
   return written("--check") ? status : CheckFailed;
 }
 
