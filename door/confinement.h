@@ -17,7 +17,8 @@ struct ReadPlan;
 // from here on: its quote files are open already. A tool may read each of
 // the files of its plan itself (a quote file, a fortune file). The module, a
 // run's or --list's, is loaded before: no code is mapped from here on.
-// own_socket, a connection the run made itself, may be shut down. What the
+// own_socket, the run's own connection (made by --connect, or served by
+// --telnet), may be shut down. What the
 // C library reads lazily is read first. On Windows it does nothing: there
 // is no sandbox there.
 void confine(const Options &options, const ReadPlan &plan, LineHandle own_socket = NoLine);
