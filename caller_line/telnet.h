@@ -22,7 +22,7 @@ namespace door {
 // telnet. A Telnet that serves is made only after it.
 bool load_telnet(std::string &error);
 
-class Telnet : public TelnetInput {
+class Telnet final : public TelnetInput {
  public:
   enum class Mode {
     // The BBS has negotiated with the client already: its options stand,
