@@ -43,8 +43,8 @@ bool apply_config(const std::vector<ConfigEntry> &entries, const std::string &na
     // yes and no are a flag's, and an optional value's: the option alone, or
     // its --no- form.
     bool yes = entry.value == "yes", no = entry.value == "no";
-    bool alone = row->operand == Operand::None || (row->operand == Operand::Optional && yes) ||
-                 (row->negatable && no);
+    bool optional = row->operand == Operand::Optional || row->operand == Operand::Joined;
+    bool alone = row->operand == Operand::None || (optional && yes) || (row->negatable && no);
     std::string failed;
     bool applied = false;
     if (!alone)

@@ -15,8 +15,9 @@ struct ReadPlan;
 
 // Confines the process, unless --no-sandbox. A run reads no file by name
 // from here on: its quote files are open already. A tool may read each of
-// the files of its plan itself (a quote file, a fortune file). The module, a
-// run's or --list's, is loaded before: no code is mapped from here on.
+// the files of its plan itself (a quote file, a fortune file); --into may
+// make, write and remove files in its target's folder. The module, a run's
+// or --list's, is loaded before: no code is mapped from here on.
 // own_socket, the run's own connection (made by --connect, or served by
 // --telnet), may be shut down. What the
 // C library reads lazily is read first. On Windows it does nothing: there

@@ -43,9 +43,14 @@ void confine(const Options &options, const ReadPlan &plan, LineHandle own_socket
   sandbox::Places places;
   places.own_socket = static_cast<int>(own_socket);
   if (options.action == Action::Tool) grant_tool_files(plan, places);
+  // --into makes its new file beside the target and renames it over it there.
+  if (!plan.writable_folder.empty())
+    if (int fd = open_long(plan.writable_folder, O_PATH | O_CLOEXEC); fd >= 0)
+      places.writable.push_back(fd);
   sandbox::confine(places);
   for (int fd : places.readable) close(fd);
   for (int fd : places.listable) close(fd);
+  for (int fd : places.writable) close(fd);
 }
 
 std::string describe_confinement(const Options &options) {

@@ -18,7 +18,9 @@ void put_string(void *host, const char *text) { self(host).screen.put(text); }
 
 int32_t next_random(void *host) {
   DoorHost &door = self(host);
-  int32_t value = door.settings.pick ? *door.settings.pick : runtime::next_random(host);
+  int32_t value = door.settings.filter ? filtered_draw(host)
+                  : door.settings.pick ? *door.settings.pick
+                                       : runtime::next_random(host);
   door.watch.drawn(value);
   return value;
 }
@@ -73,8 +75,8 @@ DoorHost::DoorHost(Screen &shown_on, Connection &caller, DoorSettings set_to)
     : screen(shown_on), connection(caller), settings(std::move(set_to)) {
   runtime::install_runtime_services(table);
   install<HOST_OPEN_FILE>(table, watched_open);
-  // Only a run that logs counts the quote it shows, line by line.
-  if (!settings.log.empty()) install<HOST_READ_LINE>(table, counted_read_line);
+  // Only a run that logs or filters counts the quotes, line by line.
+  if (!settings.log.empty() || settings.filter) install<HOST_READ_LINE>(table, counted_read_line);
   install<HOST_CLOSE_FILE>(table, watched_close);
   install<HOST_PUT_CHAR>(table, put_char);
   install<HOST_PUT_STRING>(table, put_string);

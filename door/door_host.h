@@ -26,7 +26,8 @@ struct DoorSettings {
   // none when there is none, or none of several was left to draw from.
   const std::vector<PlannedFile> *files = nullptr;
   std::optional<size_t> served;
-  std::string none_left;  // why no quote file of several was left to draw from
+  std::string none_left;                // why no quote file of several was left to draw from
+  const QuoteFilter *filter = nullptr;  // the quotes the run may show; null for every quote
   // Where report_label appends a line, with the caller's node and user; no
   // log when empty.
   std::string log;

@@ -28,6 +28,7 @@
 #include "door/read_plan.h"
 #include "runtime/plugin_loader.h"
 #include "runtime/runtime.h"
+#include "sysop_tools/quote_filter.h"
 #include "sysop_tools/tools.h"
 
 namespace {
@@ -110,6 +111,11 @@ std::string home_folder(const door::Options &options, const std::string &home, i
   return "";
 }
 
+std::optional<size_t> length_of(std::optional<int32_t> option) {
+  if (!option) return std::nullopt;
+  return static_cast<size_t>(*option);
+}
+
 bool needs_bundled_module(const door::Options &options) {
   return options.plugin.empty() &&
          (options.action == door::Action::Run || options.tool == door::Tool::List);
@@ -161,6 +167,14 @@ int main(int argc, char **argv) {
     case door::Action::Tool:
       break;
   }
+
+  // A pattern that does not compile is a bad value, told before anything is read.
+  door::QuoteFilter filter;
+  if (!filter.set({options.match, options.ignore_case, length_of(options.at_most),
+                   length_of(options.more_than)},
+                  error))
+    return fail("--match '" + options.match + "': " + error, 2);
+  const door::QuoteFilter *filtered = filter.on() ? &filter : nullptr;
 
   door::Line line;
   door::DropFile drop;
@@ -237,8 +251,9 @@ int main(int argc, char **argv) {
     runtime::Plugin listing;
     if (options.tool == door::Tool::List && !listing.load(module, error)) return fail(error, 1);
     door::confine(options, plan);
-    return door::run_tool(
-        {options.tool, files, plan.fortunes, &listing, color, utf8.get(), plan.configuration});
+    return door::run_tool({options.tool, files, plan.fortunes, &listing, color, utf8.get(),
+                           plan.configuration, filtered, options.pick, options.into,
+                           options.strict});
   }
   door::explain_before_run(options.operands, !options.files.empty(), options.files_named);
   // Loaded before the quote files are opened, as the loader closes the
@@ -263,7 +278,7 @@ int main(int argc, char **argv) {
   door::Connection connection(line);
   door::Screen screen(connection, color, utf8.get());
   std::string none_left;
-  std::optional<size_t> served = door::draw_quote_file(plan.quote_files, none_left);
+  std::optional<size_t> served = door::draw_quote_file(plan.quote_files, filtered, none_left);
   std::vector<std::string> operands =
       door::plugin_operands(options.operands, !options.files.empty());
   door::DoorHost host(screen, connection,
@@ -273,6 +288,7 @@ int main(int argc, char **argv) {
                        .files = &plan.quote_files,
                        .served = served,
                        .none_left = none_left,
+                       .filter = filtered,
                        .log = options.log,
                        .node = drop.node,
                        .user = drop.user,

@@ -7,6 +7,8 @@
 #include <charconv>
 #include <iterator>
 
+#include "sysop_tools/quote_filter.h"
+
 namespace door {
 
 namespace {
@@ -56,6 +58,8 @@ std::string values_taken(const OptionRow &row) {
       return "a whole number from 0 to " + std::to_string(HighestPick);
     case Effect::Timeout:
       return "whole seconds from 1 to " + std::to_string(LongestTimeout) + " (a year)";
+    case Effect::Length:
+      return "a whole number of bytes from 0 to " + std::to_string(INT32_MAX);
     case Effect::Telnet:
       return "serve, proxy, raw, yes or no";
     default:
@@ -78,13 +82,21 @@ bool parse_number(const std::string &value, Number low, Number high, std::option
 // PATH and, given more than once, leaves no one file for --pick to number.
 bool sysop_operands_fit(const Options &options, std::string &error) {
   bool tool = options.action == Action::Tool;
+  bool listing = tool && options.tool == Tool::List;
+  // --list's FILEs take the place of the --file list.
+  size_t picked =
+      listing && !options.operands.empty() ? options.operands.size() : options.files.size();
   if (!tool && !options.files.empty() && options.operands.size() > 1)
     error = "too many arguments: --file takes the place of PATH, so at most a LABEL";
   else if (!tool && options.operands.size() > 2)
     error = "too many arguments: at most a LABEL and a PATH";
-  else if (options.pick && options.files.size() > 1)
-    error = "--pick numbers the quotes of one file, and " + std::to_string(options.files.size()) +
-            " quote files are given";
+  else if (!options.into.empty() && !(tool && options.tool == Tool::FromFortune))
+    error = "--into goes with --from-fortune";
+  else if (options.strict && options.into.empty())
+    error = "--strict goes with --into";
+  else if (options.pick && picked > 1 && (!tool || listing))
+    error = "--pick numbers the quotes of one file, and " + std::to_string(picked) +
+            " quote files are given" + (listing ? ": name one, as --list FILE --pick N" : "");
   return error.empty();
 }
 
@@ -138,6 +150,10 @@ bool apply_option(const OptionRow &row, std::string_view named, bool negated,
       return !value || parse_color(*value, options.color) || bad_value();
     case Effect::Pick:
       return parse_number<int32_t>(*value, 0, HighestPick, options.pick) || bad_value();
+    case Effect::Length:
+      if (!value) options.*row.length = static_cast<int32_t>(DefaultShortLength);
+      return !value || parse_number<int32_t>(*value, 0, INT32_MAX, options.*row.length) ||
+             bad_value();
     case Effect::Timeout:
       return parse_number(*value, 1, LongestTimeout, options.timeout) || bad_value();
     case Effect::Telnet: {

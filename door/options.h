@@ -38,12 +38,20 @@ struct Options {
   bool telnet_raw = false;                 // --telnet=raw: a DOOR32.SYS socket of plain bytes
   std::optional<LoopbackAddress> connect;  // the BBS's port the door connects to
   std::string log;                         // the file report_label appends to
-  std::vector<std::string> operands;       // LABEL and PATH, as given; FILEs with --check or --list
+  // The quotes shown, listed and counted: those that match, in bytes of
+  // text at most or more than so many.
+  std::string match;
+  bool ignore_case = false;
+  std::optional<int32_t> at_most;     // --short
+  std::optional<int32_t> more_than;   // --long
+  std::vector<std::string> operands;  // LABEL and PATH, as given; FILEs with --check or --list
   // The sysop's: quote files by any path, no key wait, a fortune file to convert.
   std::vector<QuoteSource> files;
   bool no_wait = false;
   bool no_sandbox = false;  // for debugging: the run is not confined
   std::string fortune;
+  std::string into;     // --from-fortune's quote file to replace, rather than stdout
+  bool strict = false;  // --into refuses a file with warnings
   // The configuration file that --config names; --no-config for none.
   std::string config;
   bool no_config = false;
@@ -63,6 +71,7 @@ enum class Operand {
   None,      // --utf8
   Required,  // --home DIR, --home=DIR, -D FILE, -DFILE
   Optional,  // --color, --color=WHEN, or --color WHEN when WHEN is one of its words
+  Joined,    // --short, or --short=N: a value only after "="
   Attached,  // --check, or --check=FILE; otherwise the tool's FILE is an operand
 };
 
@@ -75,6 +84,7 @@ enum class Effect {
   QuoteFile,
   Color,       // sets color from a word of --color
   Pick,        // sets pick, 0 to 2^31 - 1
+  Length,      // sets length to N, 0 to 2^31 - 1, or alone to fortune's 160
   Timeout,     // sets timeout, whole seconds from 1 to a year
   Telnet,      // sets telnet: serve, alone or as a word, proxy or raw; --no-NAME clears it
   Connect,     // sets connect from PORT or ADDR:PORT of the loopback
@@ -95,6 +105,7 @@ struct OptionRow {
   Effect effect = Effect::Flag;
   bool Options::*flag = nullptr;
   std::string Options::*text = nullptr;
+  std::optional<int32_t> Options::*length = nullptr;
   Tool tool = Tool::Check;
   bool negatable = false;       // a flag (or --telnet) that --no-NAME turns off again
   bool config_key = false;      // also a key of the configuration file, named as the option

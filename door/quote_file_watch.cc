@@ -3,6 +3,8 @@
 // it showed no quote.
 #include "door/quote_file_watch.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "common/diagnostics.h"
@@ -81,6 +83,11 @@ host_file *watched_open(void *host, const char *path, const char *mode) {
   watch.unrewound_file = planned;
   watch.counter = {};
   watch.quote.reset();
+  if (settings.filter) {
+    watch.joiner = {};
+    watch.choice.emplace(settings.pick, runtime::system_seed());
+    watch.none_passes = nullptr;
+  }
   return file;
 }
 
@@ -90,10 +97,36 @@ void watched_rewind(void *host, host_file *file) {
 }
 
 char *counted_read_line(void *host, char *buffer, int size, host_file *file) {
-  char *line = runtime::read_line(host, buffer, size, file);
+  const QuoteFilter *filter = self(host).settings.filter;
   QuoteFileWatch &watch = self(host).watch;
-  if (line && watch.unrewound == file) watch.counter.take(kind_of_line(line));
+  if (watch.none_passes == file) return nullptr;
+  char *line = runtime::read_line(host, buffer, size, file);
+  if (!line || watch.unrewound != file) return line;
+  if (!filter) {
+    watch.counter.take(kind_of_line(line));
+    return line;
+  }
+  std::string_view text = quote_reading::text_of(line);
+  quote_reading::LineKind kind = quote_reading::kind_of(text);
+  watch.counter.take(kind);
+  if (watch.joiner.take(kind, text)) watch.choice->take(filter->passes(watch.joiner.text()));
   return line;
+}
+
+int32_t filtered_draw(void *host) {
+  DoorHost &door = self(host);
+  QuoteFileWatch &watch = door.watch;
+  if (!watch.unrewound || !watch.choice) return 0;
+  if (watch.joiner.finish()) watch.choice->take(door.settings.filter->passes(watch.joiner.text()));
+  std::optional<size_t> chosen = watch.choice->chosen();
+  if (!chosen) {
+    say_nothing_shown(watch.unrewound_file->shown + ": " +
+                      door.settings.filter->none_passes(watch.choice->counted()));
+    watch.none_passes = watch.unrewound;
+    return 0;
+  }
+  // next_random's values end at 2^31 - 1, and so do the quotes it can name.
+  return static_cast<int32_t>(std::min<size_t>(*chosen, INT32_MAX));
 }
 
 // The plug-in reads a file again only when it holds a quote; one closed after

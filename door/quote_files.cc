@@ -173,7 +173,7 @@ bool QuoteDraw::any() const {
   return false;
 }
 
-QuoteDraw count_for_draw(const std::vector<PlannedFile> &files) {
+QuoteDraw count_for_draw(const std::vector<PlannedFile> &files, const QuoteFilter *filter) {
   QuoteDraw draw;
   std::vector<uint64_t> quotes(files.size(), 0);
   std::vector<QuoteSource> sources;
@@ -204,10 +204,14 @@ QuoteDraw count_for_draw(const std::vector<PlannedFile> &files) {
     }
     seen.push_back({identity, file.shown});
     int read_error = 0;
-    quotes[i] = runtime::system::rewind_file(fd) ? count_quotes(fd, read_error) : 0;
+    if (runtime::system::rewind_file(fd))
+      quotes[i] = filter ? count_passing(fd, *filter, read_error) : count_quotes(fd, read_error);
     if (read_error != 0) {
       quotes[i] = 0;
       draw.notes.push_back(file.shown + ": " + reason_of(read_error) + "; left out of the draw");
+    } else if (quotes[i] == 0 && filter) {
+      draw.notes.push_back(file.shown + ": no quote in it passes " + filter->described() +
+                           "; left out of the draw");
     } else if (quotes[i] == 0) {
       draw.notes.push_back(file.shown + ": no quote in it; left out of the draw");
     }
@@ -217,12 +221,13 @@ QuoteDraw count_for_draw(const std::vector<PlannedFile> &files) {
 }
 
 std::optional<size_t> draw_quote_file(const std::vector<PlannedFile> &files,
-                                      std::string &none_left) {
+                                      const QuoteFilter *filter, std::string &none_left) {
   if (files.size() <= 1) return files.empty() ? std::nullopt : std::optional<size_t>(0);
-  QuoteDraw draw = count_for_draw(files);
+  QuoteDraw draw = count_for_draw(files, filter);
   for (const std::string &note : draw.notes) diagnose(note);
   if (!draw.any()) {
     none_left = "none of the " + std::to_string(files.size()) + " quote files holds a quote";
+    if (filter) none_left += " that passes " + filter->described();
     return std::nullopt;
   }
   runtime::Generator random;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/contract_values.h"
+#include "sysop_tools/quote_filter.h"
 
 namespace door {
 
@@ -92,14 +93,16 @@ struct QuoteDraw {
 // that the file counted is the file the plug-in reads. A file that could not
 // be opened or read, holds no quote, or is the same file as one named before
 // is left out, with a note.
-QuoteDraw count_for_draw(const std::vector<PlannedFile> &files);
+// Only the quotes that pass filter count, when one is given.
+QuoteDraw count_for_draw(const std::vector<PlannedFile> &files,
+                         const QuoteFilter *filter = nullptr);
 
 // The index of the file a run hands the plug-in: of one, that one; of
 // several, one drawn by its share after every file is counted, each file left
 // out said on standard error. None, with the reason in none_left, when no
 // file of several holds a quote.
 std::optional<size_t> draw_quote_file(const std::vector<PlannedFile> &files,
-                                      std::string &none_left);
+                                      const QuoteFilter *filter, std::string &none_left);
 
 }  // namespace door
 

@@ -78,6 +78,11 @@ ReadPlan plan_reads(const Options &options, const std::string &home, const std::
   if (tool && options.tool == Tool::FromFortune) {
     plan.fortunes = {options.fortune};
     plan.fortunes.insert(plan.fortunes.end(), options.operands.begin(), options.operands.end());
+    if (!options.into.empty()) {
+      size_t slash = options.into.rfind('/');
+      plan.writable_folder =
+          slash == std::string::npos ? "." : options.into.substr(0, slash + (slash == 0));
+    }
     return plan;
   }
   if (tool && !options.operands.empty()) {

@@ -51,8 +51,10 @@ struct ReadPlan {
   // --check and --list, or the home's QUOTES.DAT they read without one.
   std::vector<PlannedFile> quote_files;
   std::vector<std::string> fortunes;  // --from-fortune's FILEs, in order
-  std::string module;                 // the module that the run or --list loads
-  std::string configuration;          // the configuration file read, for --check to name; or empty
+  // --into's target's folder, where the import makes, writes and removes files; or empty.
+  std::string writable_folder;
+  std::string module;         // the module that the run or --list loads
+  std::string configuration;  // the configuration file read, for --check to name; or empty
 };
 
 // The plan of the run or tool that options ask for. Home is the folder of

@@ -24,6 +24,7 @@ std::string synopsis(const OptionRow &row) {
       shown += std::string(" ") + row.value_name;
       break;
     case Operand::Optional:
+    case Operand::Joined:
       shown += std::string("[=") + row.value_name + "]";
       break;
     case Operand::Attached:

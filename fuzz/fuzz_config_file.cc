@@ -5,6 +5,7 @@
 //
 // The input is a cut byte (the length of each read but the last, 0 for 1),
 // then the file's text.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +28,23 @@ bool same(const std::vector<door::ConfigEntry> &a, const std::vector<door::Confi
   for (size_t i = 0; i < a.size(); ++i)
     if (a[i].key != b[i].key || a[i].value != b[i].value || a[i].line != b[i].line) return false;
   return true;
+}
+
+// Line number of the text, counted from 1 as the reader counts them: by LF.
+std::string_view line_of(std::string_view text, size_t number) {
+  for (size_t at = 0, line = 1; at <= text.size(); ++line) {
+    size_t end = std::min(text.find('\n', at), text.size());
+    if (line == number) return text.substr(at, end - at);
+    at = end + 1;
+  }
+  return {};
+}
+
+// A key may start with "#" only where the line wrote it "\#".
+bool escaped_hash(std::string_view line) {
+  if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+  size_t first = line.find_first_not_of(" \t");
+  return first != std::string_view::npos && line.substr(first).starts_with("\\#");
 }
 
 }  // namespace
@@ -63,7 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                              field.back() == '\t'))
         fault("a field not trimmed");
     }
-    if (entry.key.front() == '#' || entry.key.front() == '[') fault("a comment or section taken");
+    if (entry.key.front() == '[' ||
+        (entry.key.front() == '#' && !escaped_hash(line_of(text, entry.line))))
+      fault("a comment or section taken");
     if (entry.key.find('=') != std::string::npos) fault("an '=' in a key");
   }
   return 0;

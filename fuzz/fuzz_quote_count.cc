@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Fuzzes the host's count of a quote file's quotes, which decides the draw
 // among several files: on any bytes, cut into reads anywhere, it must equal
-// the count of the sysop tools' reading, which keeps to the plug-in's.
+// the count of the sysop tools' reading, which keeps to the plug-in's; and
+// the filters' reading of each quote's text must join the same quotes.
 //
 // The input is a cut byte (the length of each read but the last, 0 for 1),
 // then the file.
@@ -21,9 +22,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   quote_reading::PieceReader reader(file);
   quote_reading::QuoteAssembler quotes;
+  quote_reading::QuoteJoiner joined;  // as a filter reads each quote's text
   quote_reading::Piece piece;
-  while (reader.next(piece)) quotes.take(piece);
-  quotes.finish();
+  auto same_quote = [&](bool assembled, bool joined_too) {
+    if (assembled == joined_too && (!assembled || quotes.quote().text == joined.text())) return;
+    std::fprintf(stderr, "fuzz check failed: the filter's reading joins another quote\n");
+    std::abort();
+  };
+  while (reader.next(piece)) {
+    bool assembled = quotes.take(piece);
+    same_quote(assembled, joined.take(piece.kind, piece.text));
+  }
+  bool assembled = quotes.finish();
+  same_quote(assembled, joined.finish());
 
   door::QuoteCounter counter;
   for (size_t at = 0; at < file.size(); at += cut)

@@ -20,7 +20,8 @@ namespace {
 constexpr uint32_t CreateRulesetVersion = 1U << 0;
 constexpr int RulePathBeneath = 1;
 
-constexpr uint64_t FsReadFile = 1ULL << 2, FsReadDir = 1ULL << 3;
+constexpr uint64_t FsWriteFile = 1ULL << 1, FsReadFile = 1ULL << 2, FsReadDir = 1ULL << 3,
+                   FsRemoveFile = 1ULL << 5, FsMakeReg = 1ULL << 8;
 // The rights of each ABI: 1 knows bits 0-12, 2 adds REFER, 3 TRUNCATE, 5 IOCTL_DEV.
 uint64_t fs_rights(long abi) {
   int bits = abi >= 5 ? 16 : abi >= 3 ? 15 : abi >= 2 ? 14 : 13;
@@ -73,6 +74,8 @@ std::string restrict_file_system(const Places &places) {
   };
   for (int fd : places.readable) allow(fd, FsReadFile);
   for (int fd : places.listable) allow(fd, 0);
+  // A rename within one folder needs no REFER: the file is made there anew and the old one removed.
+  for (int fd : places.writable) allow(fd, FsReadFile | FsWriteFile | FsMakeReg | FsRemoveFile);
 #ifdef QUOTE_SANITIZE
   if (int proc = open("/proc", O_PATH | O_CLOEXEC); proc >= 0) {
     allow(proc, FsReadFile);

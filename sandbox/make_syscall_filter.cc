@@ -5,11 +5,11 @@
 //
 // The calls a run makes once it is confined, as strace shows them for a run
 // at a terminal, a door run on a socket, a --telnet run, a --log run and the
-// sysop's tools, and what the C library makes of them elsewhere. Not among
-// them: execve, socket, connect, bind, ptrace, clone, fork, setuid and the
-// other changes of identity, mount, unshare, and anything else. shutdown is
-// allowed on the run's own connection alone: the socket that a --connect run
-// made, or the one that a --telnet run serves.
+// sysop's tools, and what the C library makes of them elsewhere; the
+// --into import's own in a filter of its own. Not among them: execve, socket, connect, bind,
+// ptrace, clone, fork, setuid and the other changes of identity, mount, unshare, and anything else.
+// shutdown is allowed on the run's own connection alone: the socket that a
+// --connect run made, or the one that a --telnet run serves.
 #include <linux/filter.h>
 #include <seccomp.h>
 #include <sys/mman.h>
@@ -45,6 +45,11 @@ constexpr const char *Allowed[] = {
     // Landlock, which is set up after the filter and can only narrow what is allowed.
     "landlock_create_ruleset", "landlock_add_rule", "landlock_restrict_self"};
 
+// --into's: its new file made beside the target, held, given the old one's
+// mode and owner, written to disk and renamed over it, or removed.
+constexpr const char *Writing[] = {"renameat", "renameat2", "unlinkat", "fchmod",    "fchown",
+                                   "fchown32", "fsync",     "getegid",  "getegid32", "geteuid32"};
+
 // The terminal's settings, its size and what is waiting to be read.
 constexpr unsigned long TerminalRequests[] = {TCGETS,     TCSETS,    TCSETSW,  TCSETSF, TCFLSH,
                                               TIOCGWINSZ, TIOCGPGRP, FIONREAD, FIONBIO};
@@ -55,13 +60,18 @@ constexpr scmp_arg_cmp argument(unsigned arg, scmp_compare op, scmp_datum_t a, s
   return {arg, op, a, b};
 }
 
-bool build(scmp_filter_ctx filter) {
-  for (const char *name : Allowed) {
-    int number = seccomp_syscall_resolve_name(name);
-    // A call this architecture does not have needs no rule.
-    if (number != __NR_SCMP_ERROR && seccomp_rule_add(filter, SCMP_ACT_ALLOW, number, 0) != 0)
-      return false;
-  }
+bool allow(scmp_filter_ctx filter, const char *name) {
+  int number = seccomp_syscall_resolve_name(name);
+  // A call this architecture does not have needs no rule.
+  return number == __NR_SCMP_ERROR || seccomp_rule_add(filter, SCMP_ACT_ALLOW, number, 0) == 0;
+}
+
+bool build(scmp_filter_ctx filter, bool writes_files) {
+  for (const char *name : Allowed)
+    if (!allow(filter, name)) return false;
+  if (writes_files)
+    for (const char *name : Writing)
+      if (!allow(filter, name)) return false;
   for (unsigned long request : TerminalRequests)
     if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(ioctl), 1,
                          argument(1, SCMP_CMP_MASKED_EQ, 0xFFFFFFFFu, request)) != 0)
@@ -92,12 +102,12 @@ bool build(scmp_filter_ctx filter) {
 // are sorted into a binary tree (optimisation level 2) rather than tested in
 // one long chain: the kernel runs the filter for every call number when it
 // installs it, and a tree of about 80 calls takes a third of the chain's time.
-std::vector<sock_filter> program() {
+std::vector<sock_filter> program(bool writes_files) {
   std::vector<sock_filter> bpf;
   scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ERRNO(EPERM));
   FILE *exported = std::tmpfile();
   if (filter && exported && seccomp_attr_set(filter, SCMP_FLTATR_CTL_OPTIMIZE, 2) == 0 &&
-      build(filter) && seccomp_export_bpf(filter, fileno(exported)) == 0) {
+      build(filter, writes_files) && seccomp_export_bpf(filter, fileno(exported)) == 0) {
     std::rewind(exported);
     sock_filter instruction;
     while (std::fread(&instruction, sizeof instruction, 1, exported) == 1)
@@ -134,9 +144,12 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "usage: make_syscall_filter OUTPUT\n");
     return 2;
   }
-  std::vector<sock_filter> run = program();
-  if (run.empty() || !placeholder_is_unique(run, sandbox::PidPlaceholder) ||
-      !placeholder_is_unique(run, sandbox::OwnSocketPlaceholder)) {
+  std::vector<sock_filter> run = program(false), writing = program(true);
+  bool unique = true;
+  for (const std::vector<sock_filter> *bpf : {&run, &writing})
+    unique = unique && !bpf->empty() && placeholder_is_unique(*bpf, sandbox::PidPlaceholder) &&
+             placeholder_is_unique(*bpf, sandbox::OwnSocketPlaceholder);
+  if (!unique) {
     std::fprintf(stderr, "make_syscall_filter: libseccomp cannot build the filters\n");
     return 1;
   }
@@ -145,8 +158,8 @@ int main(int argc, char **argv) {
     std::perror(argv[1]);
     return 1;
   }
-  std::fprintf(out, "// The system call filter of a run, written by make_syscall_filter.\n");
-  bool written = write_array(out, "RunFilter", run);
+  std::fprintf(out, "// The system call filters of a run, written by make_syscall_filter.\n");
+  bool written = write_array(out, "RunFilter", run) && write_array(out, "WritingFilter", writing);
   if (std::fclose(out) != 0 || !written) {
     std::perror(argv[1]);
     std::remove(argv[1]);

@@ -29,7 +29,7 @@ Layers confine(const Places &places) {
   }
   layers.no_new_privs = "on";
   bool refused = false;
-  layers.seccomp = restrict_system_calls(places.own_socket, refused);
+  layers.seccomp = restrict_system_calls(places.own_socket, !places.writable.empty(), refused);
   // A kernel with seccomp that turns a sound filter down is an emulator's:
   // qemu-user refuses a guest's filter, and Landlock would confine the
   // emulator itself, which reads the files of the guest's program.

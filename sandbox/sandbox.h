@@ -25,15 +25,18 @@ struct Places {
   std::vector<int> readable;  // files read (a folder's would be read and listed beneath)
   std::vector<int> listable;  // folders listed beneath, their files not read
   int own_socket = -1;        // the run's own connection, which it may shut down
+  // Folders in which files may also be made, written, renamed and removed.
+  std::vector<int> writable;
 };
 
 // Confines the process for the rest of its life: from here on it may read
 // the files given and list the folders given, and nothing else of the file
-// system (no places: nothing at all), and make only the calls that a run, a door run and the tools
-// make (no execve, no new socket, no ptrace, no change of privileges, no
-// executable memory: every module is loaded before); any other call fails
-// with EPERM. A layer that the kernel lacks, or that an emulator such as qemu-user
-// refuses, is passed over. Says nothing itself.
+// system (no places: nothing at all) but write in the writable folders, and
+// make only the calls that a run, a door run and the tools make (no execve,
+// no new socket, no ptrace, no change of privileges, no executable memory:
+// every module is loaded before; no file renamed or removed unless a folder
+// is writable); any other call fails with EPERM. A layer that the kernel lacks, or that an emulator
+// such as qemu-user refuses, is passed over. Says nothing itself.
 Layers confine(const Places &places);
 
 // What confine gives in this build on this kernel, tried in a child process:

@@ -26,10 +26,11 @@ constexpr bool Sanitized = false;
 
 }  // namespace
 
-std::string restrict_system_calls(int own_socket, bool &refused) {
+std::string restrict_system_calls(int own_socket, bool writes_files, bool &refused) {
   refused = false;
   if (Sanitized) return "off in this build: the sanitizers' leak check needs ptrace";
   std::vector<sock_filter> bpf(std::begin(RunFilter), std::end(RunFilter));
+  if (writes_files) bpf.assign(std::begin(WritingFilter), std::end(WritingFilter));
   for (sock_filter &instruction : bpf) {
     if (instruction.code != (BPF_JMP | BPF_JEQ | BPF_K)) continue;
     if (instruction.k == PidPlaceholder) instruction.k = static_cast<uint32_t>(getpid());

@@ -20,9 +20,10 @@ constexpr uint32_t OwnSocketPlaceholder = 0x7E575EC7;
 
 // Allows only the calls of a run; any other fails with EPERM, and so does a
 // mapping of executable memory; shutdown only on own_socket, when it is not
-// -1. "on", or why not; refused is set when the kernel, or an emulator,
-// turned the filter down as invalid.
-std::string restrict_system_calls(int own_socket, bool &refused);
+// -1; with writes_files also the calls that make, rename and remove files
+// and set their mode and owner. "on", or why not; refused is set when the
+// kernel, or an emulator, turned the filter down as invalid.
+std::string restrict_system_calls(int own_socket, bool writes_files, bool &refused);
 
 }  // namespace sandbox
 

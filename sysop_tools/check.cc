@@ -11,6 +11,7 @@
 #include "common/control_names.h"
 #include "common/file_access.h"
 #include "runtime/runtime.h"
+#include "sysop_tools/quote_filter.h"
 #include "sysop_tools/quote_reading.h"
 #include "sysop_tools/utf8_scan.h"
 
@@ -88,7 +89,7 @@ struct Warning {
 
 class Checker {
  public:
-  explicit Checker(std::string name) : name_(std::move(name)) {}
+  Checker(std::string name, const QuoteFilter *filter) : name_(std::move(name)), filter_(filter) {}
 
   void take(const Piece &piece) {
     if (piece.offset == 0) {
@@ -115,6 +116,7 @@ class Checker {
 
   void take(const Quote &quote) {
     ++quotes_;
+    passing_ += filter_ && filter_->passes(quote.text);
     size_t length = quote.text.size();
     Extreme seen{quote.number, quote.first_line, length};
     if (quotes_ == 1 || length > longest_.length) longest_ = seen;
@@ -128,9 +130,11 @@ class Checker {
     warn_second_marker(quote);
   }
 
-  // Writes the warnings in line order and the summary; the number of warnings.
-  size_t report(std::FILE *out) {
-    if (quotes_ == 0)
+  // Writes the warnings in line order and, unless counts are asked for, the
+  // summary; the number of warnings.
+  size_t report(std::FILE *out, CheckCounts *counts) {
+    // A tool that sums up for itself says what no quote means to it.
+    if (quotes_ == 0 && !counts)
       warnings_.push_back({0,
                            name_ + ": warning: no quote in the file: a caller sees only the prompt",
                            Phase::OfTheFile});
@@ -143,7 +147,12 @@ class Checker {
       std::fprintf(out, "%s\n", warning.text.c_str());
       count += warning.count;
     }
+    if (counts) {
+      *counts = {quotes_, count};
+      return count;
+    }
     std::string summary = name_ + ": " + plural(quotes_, "quote", "quotes");
+    if (filter_) summary += ", " + std::to_string(passing_) + " passing " + filter_->described();
     if (quotes_ > 0)
       summary += "; longest " + describe(longest_) + "; shortest " + describe(shortest_);
     summary += "; " + plural(count, "warning", "warnings");
@@ -431,14 +440,17 @@ class Checker {
   char last_byte_ = 0;  // of the line so far, its LF not counted
   size_t quotes_ = 0;
   Extreme longest_{}, shortest_{};
+  const QuoteFilter *filter_;
+  size_t passing_ = 0;  // quotes that pass the filter
 };
 
 }  // namespace
 
-CheckStatus check_quote_file(int fd, const std::string &name, std::FILE *out, std::string &error) {
+CheckStatus check_quote_file(int fd, const std::string &name, std::FILE *out, std::string &error,
+                             const QuoteFilter *filter, CheckCounts *counts) {
   quote_reading::PieceReader reader(fd);
   quote_reading::QuoteAssembler quotes;
-  Checker checker(name);
+  Checker checker(name, filter);
   Piece piece;
   while (reader.next(piece)) {
     checker.take(piece);
@@ -449,7 +461,7 @@ CheckStatus check_quote_file(int fd, const std::string &name, std::FILE *out, st
     return CheckFailed;
   }
   if (quotes.finish()) checker.take(quotes.quote());
-  return checker.report(out) == 0 ? CheckClean : CheckWarned;
+  return checker.report(out, counts) == 0 ? CheckClean : CheckWarned;
 }
 
 }  // namespace door

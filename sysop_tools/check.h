@@ -9,15 +9,25 @@
 
 namespace door {
 
+class QuoteFilter;
+
 // What --check exits with.
 enum CheckStatus { CheckClean = 0, CheckWarned = 1, CheckFailed = 2 };
 
+// What a check found, for a tool that sums it up itself.
+struct CheckCounts {
+  size_t quotes = 0;
+  size_t warnings = 0;
+};
+
 // Reads the quote file on fd and writes to out, one line each, its warnings
 // in line order, then a summary: the number of quotes, the longest and the
-// shortest, the number of warnings. Name is the file as the lines name it.
-// A read error gives CheckFailed, with the reason in error.
+// shortest, the number of warnings; with a filter, the number of quotes that
+// pass it too; with counts, no summary, but the counts. Name is the file as
+// the lines name it. A read error gives CheckFailed, with the reason in error.
 [[gnu::cold]] CheckStatus check_quote_file(int fd, const std::string &name, std::FILE *out,
-                                           std::string &error);
+                                           std::string &error, const QuoteFilter *filter = nullptr,
+                                           CheckCounts *counts = nullptr);
 
 }  // namespace door
 

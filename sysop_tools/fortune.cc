@@ -285,16 +285,28 @@ class Converter {
 }  // namespace
 
 bool convert_fortunes(int fd, const std::string &name, std::FILE *out, std::FILE *notes,
-                      FortuneReport &report, int &read_error) {
+                      FortuneReport &report, int &read_error, runtime::Cp437Counts *cp437) {
   Converter converter(name, out, notes);
   std::vector<Line> entry;
   size_t held = 0;      // bytes of the entry's lines kept
   size_t cut_from = 0;  // the first line of the entry not kept whole, or 0
   std::string line;
+  std::string converted;
   size_t number = 0;
   auto end_line = [&] {
     ++number;
     if (line.ends_with('\r')) line.pop_back();  // CR LF ends a line too
+    // A line an entry cannot hold is left out, and not read.
+    if (cp437 && line.size() < EntryLimit) {
+      converted.clear();
+      size_t bad_at = 0;
+      if (!runtime::utf8_to_cp437(line, converted, *cp437, bad_at)) {
+        converter.report().bad_utf8_line = number;
+        converter.report().bad_utf8_at = bad_at;
+        return false;
+      }
+      line.swap(converted);
+    }
     if (line == "%") {
       converter.entry(std::move(entry), cut_from);
       entry.clear();
@@ -306,6 +318,12 @@ bool convert_fortunes(int fd, const std::string &name, std::FILE *out, std::FILE
       cut_from = number;
     }
     line.clear();
+    return true;
+  };
+  auto bad_utf8 = [&] {
+    report = converter.report();
+    read_error = EILSEQ;
+    return false;
   };
   std::string chunk(ReadSize, '\0');
   ptrdiff_t got;
@@ -323,10 +341,10 @@ bool convert_fortunes(int fd, const std::string &name, std::FILE *out, std::FILE
       line.append(
           part.substr(0, std::min(part.size(), EntryLimit - std::min(EntryLimit, line.size()))));
       bytes.remove_prefix(feed == std::string_view::npos ? bytes.size() : feed + 1);
-      if (feed != std::string_view::npos) end_line();
+      if (feed != std::string_view::npos && !end_line()) return bad_utf8();
     }
   }
-  if (!line.empty()) end_line();
+  if (!line.empty() && !end_line()) return bad_utf8();
   converter.entry(std::move(entry), cut_from);
   report = converter.report();
   return true;

@@ -4,6 +4,7 @@
 #include "sysop_tools/list.h"
 
 #include "common/file_access.h"
+#include "sysop_tools/quote_filter.h"
 #include "sysop_tools/quote_reading.h"
 
 namespace door {
@@ -32,10 +33,13 @@ QuoteLister::QuoteLister(runtime::Plugin &plugin, const ListLook &look, std::FIL
 
 QuoteLister::~QuoteLister() { plugin_.unload(); }
 
-bool QuoteLister::list(int fd, size_t &listed, std::string &error) {
+bool QuoteLister::list(int fd, const ListChoice &choice, ListCounts &counts, std::string &error) {
   quote_reading::PieceReader reader(fd);
   quote_reading::QuoteAssembler quotes;
   auto show = [&](const quote_reading::Quote &quote) {
+    if (choice.pick && quote.number != static_cast<size_t>(*choice.pick)) return;
+    if (choice.filter && !choice.filter->passes(quote.text)) return;
+    ++counts.listed;
     // Not fprintf: mingw's own, which its C++ headers choose, flushes the
     // stream each time, a write of the listing for every quote.
     std::string heading = "--- quote " + std::to_string(quote.number) + " (line " +
@@ -51,7 +55,7 @@ bool QuoteLister::list(int fd, size_t &listed, std::string &error) {
     return false;
   }
   if (quotes.finish()) show(quotes.quote());
-  listed = quotes.count();
+  counts.quotes = quotes.count();
   return true;
 }
 

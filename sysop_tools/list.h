@@ -5,7 +5,9 @@
 #define SYSOP_TOOLS_LIST_H
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "runtime/plugin_loader.h"
@@ -18,6 +20,20 @@ struct ListLook {
   const std::array<std::string, 128> *utf8 = nullptr;  // CP437 as UTF-8, when set
 };
 
+class QuoteFilter;
+
+// Which quotes are listed: those that pass the filter, when there is one,
+// and of them only quote number pick, when it is given.
+struct ListChoice {
+  const QuoteFilter *filter = nullptr;
+  std::optional<int32_t> pick;
+};
+
+struct ListCounts {
+  size_t quotes = 0;  // in the file
+  size_t listed = 0;  // of them shown
+};
+
 // Lists quote files through a module that was loaded before the sandbox, so
 // that no code is mapped after it: bound to one host for every file, and
 // unloaded at the end, when its terminate hook still finds that host.
@@ -28,13 +44,12 @@ class QuoteLister {
   QuoteLister &operator=(const QuoteLister &) = delete;
   [[gnu::cold]] ~QuoteLister();
 
-  // Reads the quote file on fd and writes each quote to out as the module
-  // shows it: a heading with its number and line, then its lines, then an
-  // empty line. The module is run once per quote, on a one-quote file that
-  // this host serves it, so the cost grows with the file, not with quotes
-  // times the file. Listed is the number of quotes shown. False on a read
-  // error, with the reason in error.
-  [[gnu::cold]] bool list(int fd, size_t &listed, std::string &error);
+  // Reads the quote file on fd and writes each quote chosen to out as the
+  // module shows it: a heading with its number and line, then its lines,
+  // then an empty line. The module is run once per quote, on a one-quote file
+  // that this host serves it, so the cost grows with the file, not with
+  // quotes times the file. False on a read error, with the reason in error.
+  [[gnu::cold]] bool list(int fd, const ListChoice &choice, ListCounts &counts, std::string &error);
 
  private:
   runtime::Plugin &plugin_;

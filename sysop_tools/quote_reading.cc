@@ -76,6 +76,28 @@ bool PieceReader::next(Piece &piece) {
   return true;
 }
 
+bool QuoteJoiner::end_quote() {
+  if (!in_quote_) return false;
+  in_quote_ = false;
+  done_.swap(open_);
+  open_.clear();
+  ++count_;
+  return true;
+}
+
+bool QuoteJoiner::take(LineKind kind, std::string_view text) {
+  if (kind == LineKind::Separator) return end_quote();
+  if (kind == LineKind::Empty) return false;
+  in_quote_ = true;
+  if (open_.size() + text.size() + 2 < QuoteRoom) {
+    if (!open_.empty()) open_ += ' ';
+    open_ += text;
+  }
+  return false;
+}
+
+bool QuoteJoiner::finish() { return end_quote(); }
+
 bool QuoteAssembler::end_quote() {
   if (!in_quote_) return false;
   in_quote_ = false;

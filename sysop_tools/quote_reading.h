@@ -110,6 +110,29 @@ class QuoteCounter {
   bool in_quote_ = false;
 };
 
+// Joins each quote's text piece by piece as the plug-in does, keeping only
+// the text of the quote at hand: memory bounded by the quote buffer, however
+// many lines a quote has, for the filters of a run and of the draw.
+class QuoteJoiner {
+ public:
+  // Takes the next piece's kind and text; true when it ended a quote, whose
+  // text text() holds until the next call.
+  bool take(LineKind kind, std::string_view text);
+  // After the last piece: true when the file's last quote ended there.
+  bool finish();
+  const std::string &text() const { return done_; }
+  // Quotes ended so far.
+  size_t count() const { return count_; }
+
+ private:
+  bool end_quote();
+
+  std::string open_;
+  std::string done_;
+  bool in_quote_ = false;
+  size_t count_ = 0;
+};
+
 // Follows the quotes piece by piece, as the plug-in counts and joins them.
 class QuoteAssembler {
  public:

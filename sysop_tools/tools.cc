@@ -18,6 +18,8 @@
 #include "sysop_tools/check.h"
 #include "sysop_tools/fortune.h"
 #include "sysop_tools/list.h"
+#include "sysop_tools/new_file.h"
+#include "sysop_tools/quote_filter.h"
 
 namespace door {
 
@@ -31,7 +33,7 @@ bool written(const char *tool) {
   return false;
 }
 
-int check_one(const QuoteFile &file) {
+int check_one(const QuoteFile &file, const QuoteFilter *filter) {
   std::string reason;
   int fd = open_regular_file(file.path, reason);
   if (fd < 0) {
@@ -43,7 +45,7 @@ int check_one(const QuoteFile &file) {
     runtime::system::close_file(fd);
     return CheckFailed;
   }
-  CheckStatus status = check_quote_file(fd, file.shown, stdout, reason);
+  CheckStatus status = check_quote_file(fd, file.shown, stdout, reason, filter);
   runtime::system::close_file(fd);
   if (status == CheckFailed) diagnose("--check " + file.shown + ": " + reason);
   return status;
@@ -53,11 +55,27 @@ int check_one(const QuoteFile &file) {
 int check(const ToolRun &run) {
   if (!run.configuration.empty()) std::printf("configuration: %s\n", run.configuration.c_str());
   int status = CheckClean;
-  for (const QuoteFile &file : run.files) status = std::max(status, check_one(file));
+  for (const QuoteFile &file : run.files) status = std::max(status, check_one(file, run.filter));
   return written("--check") ? status : CheckFailed;
 }
 
-bool list_one(const QuoteFile &file, QuoteLister &lister) {
+std::string plural(size_t count, const std::string &one, const std::string &many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// Why a file of this many quotes listed none.
+std::string none_listed(const ToolRun &run, size_t quotes) {
+  if (quotes == 0) return "no quote in it";
+  std::string held = plural(quotes, "quote", "quotes");
+  if (run.pick && static_cast<size_t>(*run.pick) >= quotes)
+    return "no quote " + std::to_string(*run.pick) + " in it, which holds " + held +
+           ", numbered from 0";
+  if (run.pick)
+    return "quote " + std::to_string(*run.pick) + " does not pass " + run.filter->described();
+  return run.filter->none_passes(quotes);
+}
+
+bool list_one(const QuoteFile &file, const ToolRun &run, QuoteLister &lister) {
   std::string error;
   int fd = open_regular_file(file.path, error);
   if (fd < 0) {
@@ -69,14 +87,14 @@ bool list_one(const QuoteFile &file, QuoteLister &lister) {
     runtime::system::close_file(fd);
     return false;
   }
-  size_t listed = 0;
-  bool read = lister.list(fd, listed, error);
+  ListCounts counts;
+  bool read = lister.list(fd, {run.filter, run.pick}, counts, error);
   runtime::system::close_file(fd);
   if (!read)
     diagnose("--list " + file.shown + ": " + error);
-  else if (listed == 0)
-    diagnose("--list " + file.shown + ": no quote in it");
-  return read && listed > 0;
+  else if (counts.listed == 0)
+    diagnose("--list " + file.shown + ": " + none_listed(run, counts.quotes));
+  return read && counts.listed > 0;
 }
 
 // Several files are each headed by their name and numbered from 0, as --pick
@@ -87,22 +105,19 @@ int list(const ToolRun &run) {
     QuoteLister lister(*run.plugin, {run.color, run.utf8}, stdout);
     for (const QuoteFile &file : run.files) {
       if (run.files.size() > 1) std::printf("=== %s ===\n", file.shown.c_str());
-      listed = list_one(file, lister) && listed;
+      listed = list_one(file, run, lister) && listed;
     }
   }
   return written("--list") && listed ? 0 : 1;
-}
-
-std::string plural(size_t count, const std::string &one, const std::string &many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 // strfile's index, FILE.dat beside the fortune file FILE, starts with a
 // binary header; no text holds a NUL byte.
 constexpr size_t TextCheckBytes = 1024;
 
-// The fortune file at path opened for reading, or -1 after saying why not.
-int open_fortune_file(const std::string &path) {
+// The fortune file at path opened for reading, or -1 after saying why not,
+// the line ending in kept.
+int open_fortune_file(const std::string &path, const std::string &kept) {
   std::string reason;
   int fd = open_regular_file(path, reason);
   char start[TextCheckBytes];
@@ -117,7 +132,7 @@ int open_fortune_file(const std::string &path) {
     runtime::system::close_file(fd);
     fd = -1;
   }
-  if (fd < 0) diagnose("--from-fortune " + path + ": " + reason);
+  if (fd < 0) diagnose("--from-fortune " + path + ": " + reason + kept);
   return fd;
 }
 
@@ -133,12 +148,89 @@ std::string summary_of(const std::string &name, const FortuneReport &report) {
   return summary;
 }
 
+class FortuneFiles {
+ public:
+  // Each opened and found to be text, or said why not.
+  FortuneFiles(const std::vector<std::string> &paths, const std::string &kept) {
+    for (const std::string &path : paths) fds_.push_back(open_fortune_file(path, kept));
+  }
+  ~FortuneFiles() {
+    for (int fd : fds_)
+      if (fd >= 0) runtime::system::close_file(fd);
+  }
+  FortuneFiles(const FortuneFiles &) = delete;
+  FortuneFiles &operator=(const FortuneFiles &) = delete;
+
+  bool opened() const { return std::find(fds_.begin(), fds_.end(), -1) == fds_.end(); }
+  const std::vector<int> &fds() const { return fds_; }
+
+ private:
+  std::vector<int> fds_;
+};
+
+// The collections in code page 437, in a new file beside run.into that is
+// checked, and renamed over it only when it holds quotes; one line sums the
+// import up.
+int import_fortunes(const ToolRun &run, const FortuneFiles &files, const std::string &kept) {
+  NewFile file;
+  auto refused = [&](const std::string &why) {
+    file.discard();
+    diagnose("--into " + run.into + ": " + why + kept);
+    return 1;
+  };
+  std::string error;
+  if (!files.opened()) return 1;
+  if (!file.open(run.into, program_name() + ": --into " + run.into + ": interrupted" + kept, error))
+    return refused(error);
+  size_t entries = 0, notes = 0;
+  runtime::Cp437Counts cp437;
+  for (size_t i = 0; i < files.fds().size(); ++i) {
+    const std::string &name = run.fortunes[i];
+    FortuneReport report;
+    int read_error = 0;
+    if (!convert_fortunes(files.fds()[i], name, file.stream(), stderr, report, read_error,
+                          &cp437)) {
+      file.discard();
+      if (read_error == EILSEQ)
+        diagnose("--from-fortune " + name + ":" + std::to_string(report.bad_utf8_line) +
+                 ": not UTF-8 from byte " + std::to_string(report.bad_utf8_at + 1) +
+                 " of the line (iconv -f ITS-CHARSET -t UTF-8 converts the file)" + kept);
+      else
+        diagnose("--from-fortune " + name + ": " + reason_of(read_error) + kept);
+      return 1;
+    }
+    entries += report.entries + report.skipped;
+    notes += report.notes;
+  }
+  if (!file.written(error)) return refused(error);
+  CheckCounts counts;
+  if (check_quote_file(file.fd(), run.into, stderr, error, nullptr, &counts) == CheckFailed)
+    return refused("cannot read the new quotes again: " + error);
+  if (counts.quotes == 0) return refused("the fortune files hold no quote to put in place");
+  if (run.strict && counts.warnings > 0)
+    return refused(plural(counts.warnings, "warning", "warnings") + " above, and --strict");
+  std::string note;
+  if (!file.commit(note, error)) return refused(error);
+  if (!note.empty()) diagnose("--into " + run.into + ": " + note);
+  std::string summary = run.into + ": " + plural(entries, "fortune", "fortunes") + " in, " +
+                        plural(counts.quotes, "quote", "quotes") + " written; " +
+                        plural(cp437.stood_in, "character", "characters") + " stood in for";
+  if (cp437.unknown > 0) summary += ", " + std::to_string(cp437.unknown) + " of them by \"?\"";
+  summary +=
+      "; " + plural(notes, "note", "notes") + "; " + plural(counts.warnings, "warning", "warnings");
+  std::printf("%s\n", summary.c_str());
+  return written("--from-fortune") ? 0 : 1;
+}
+
 // Every fortune file is opened and found to be text before anything is
 // written, so that a wrong operand leaves no output behind.
 int from_fortune(const ToolRun &run) {
-  std::vector<int> fds;
-  for (const std::string &path : run.fortunes) fds.push_back(open_fortune_file(path));
-  bool opened = std::find(fds.begin(), fds.end(), -1) == fds.end();
+  // Each line of a failed import says that the file is as it was.
+  const std::string kept = run.into.empty() ? "" : "; " + run.into + " is left as it was";
+  FortuneFiles files(run.fortunes, kept);
+  if (!run.into.empty()) return import_fortunes(run, files, kept);
+  const std::vector<int> &fds = files.fds();
+  bool opened = files.opened();
   size_t entries = 0;
   bool read = true;
   for (size_t i = 0; opened && read && i < fds.size(); ++i) {
@@ -149,8 +241,6 @@ int from_fortune(const ToolRun &run) {
     diagnose(summary_of(run.fortunes[i], report));
     entries += report.entries;
   }
-  for (int fd : fds)
-    if (fd >= 0) runtime::system::close_file(fd);
   if (opened && read && fds.size() > 1)
     diagnose("in all, " + plural(entries, "entry written as a quote", "entries written as quotes") +
              " from " + std::to_string(fds.size()) + " fortune files");

@@ -4,12 +4,16 @@
 #define SYSOP_TOOLS_TOOLS_H
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "runtime/plugin_loader.h"
 
 namespace door {
+
+class QuoteFilter;
 
 // The sysop's tools; each has its case in run_tool.
 enum class Tool { Check, List, FromFortune };
@@ -31,11 +35,16 @@ struct ToolRun {
   bool color = false;
   const std::array<std::string, 128> *utf8 = nullptr;
   std::string configuration;  // the configuration file read, for --check to name; or empty
+  const QuoteFilter *filter = nullptr;  // the quotes --list shows and --check counts; or all
+  std::optional<int32_t> pick;          // the one quote --list shows
+  std::string into;                     // --from-fortune's quote file to replace; empty for stdout
+  bool strict = false;                  // with into: the new file's warnings refuse it
 };
 
 // Runs the tool, and gives its exit status. --check of each file in turn:
 // 0 clean, 1 warnings, 2 when a file cannot be read or the report written.
-// --list and --from-fortune: 0, or 1 on an error.
+// --list and --from-fortune: 0, or 1 on an error (with into, the file is
+// then as it was).
 // Cold, as the tools' parts are: kept apart from the code of a caller's run.
 [[gnu::cold]] int run_tool(const ToolRun &run);
 

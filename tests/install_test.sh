@@ -18,7 +18,7 @@ for file in bin/quote-door share/quote-door/QUOTES.DAT share/man/man1/quote-door
   [ -f "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 examples=$prefix/share/doc/quote-door/examples
-for script in bbs-door.sh motd.sh import-fortunes tcpserver.sh; do
+for script in bbs-door.sh motd.sh tcpserver.sh; do
   [ -x "$examples/$script" ] || { echo "installed without its run bit: $script"; exit 1; }
 done
 for file in README door32.sys inetd.conf quote-door.socket quote-door@.service; do
@@ -61,6 +61,33 @@ out=$(cd / && "$@" "$prefix/bin/quote-door" --no-config --color=never </dev/null
 case "$out" in
   *"The sysop's own"*) echo "--no-config read $conf"; exit 1 ;;
 esac
+
+# Debian's fortune collections imported as the README shows, into another
+# file of the folder that holds the sysop's own QUOTES.DAT.
+fortunes=/usr/share/games/fortunes/fortunes
+if [ -f "$fortunes" ]; then
+  cp -p "$prefix/quotes/QUOTES.DAT" "$prefix/own-before"
+  out=$(cd / && "$@" "$prefix/bin/quote-door" --from-fortune "$fortunes" \
+    --into "$prefix/quotes/classics.dat" 2>"$prefix/import-notes") ||
+    { echo "the installed import failed: $(tail -1 "$prefix/import-notes")"; exit 1; }
+  case "$out" in
+    "$prefix/quotes/classics.dat: "*" fortunes in, "*" quotes written; "*) ;;
+    *) echo "the installed import summed up: $out"; exit 1 ;;
+  esac
+  cmp -s "$prefix/own-before" "$prefix/quotes/QUOTES.DAT" ||
+    { echo "the import into classics.dat changed QUOTES.DAT"; exit 1; }
+  [ "$(ls -A "$prefix/quotes")" = "QUOTES.DAT
+classics.dat" ] || { echo "the import left: $(ls -A "$prefix/quotes")"; exit 1; }
+  written=${out#*in, }
+  written=${written%% *}
+  check=$(cd / && "$@" "$prefix/bin/quote-door" --check "$prefix/quotes/classics.dat" | tail -1) || true
+  case "$check" in
+    "$prefix/quotes/classics.dat: $written quotes;"*) ;;
+    *) echo "the imported file checks as: $check (the import wrote $written)"; exit 1 ;;
+  esac
+else
+  echo "no $fortunes (fortunes-min): the installed import is not tried"
+fi
 echo "installed copy runs from /, and reads its prefix's configuration file"
 
 # Every tool and example as installed (under an emulator, without the sandbox).

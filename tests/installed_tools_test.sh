@@ -3,8 +3,8 @@
 # Every tool of an installed quote-door, run as a sysop runs it, from another
 # folder: a door run with a drop file (through the bbs-door.sh example),
 # --check, --list, --from-fortune, --version, and the README's steps for the
-# sysop: the check, listing and renaming of a new quote file, the conversion
-# by hand, and the import-fortunes example with its preview on a terminal.
+# sysop: the check, listing and renaming of a new quote file, and the import
+# of fortune collections with --into.
 #
 #   installed_tools_test.sh QUOTE_DOOR EXAMPLES_FOLDER [EMULATOR...]
 #
@@ -83,8 +83,8 @@ mv QUOTES.DAT.new quotes/QUOTES.DAT
 quote-door --check --home quotes >checked || fail "--check of the home ended with $?"
 grep -q '^configuration: ' checked && grep -q '2 quotes' checked || fail "--check said: $(cat checked)"
 
-# --from-fortune, on a file of the test's and on fortunes-min's when there,
-# then the conversion by hand of the README.
+# --from-fortune, on a file of the test's, then the import of it and of
+# fortunes-min's riddles, when there, into the home's QUOTES.DAT.
 printf 'A first fortune.\n\t-- Someone\n%%\nA second, caf\xc3\xa9 included.\n' >small
 converted=$(quote-door --from-fortune small 2>"$work/err") ||
   fail "--from-fortune ended with $?: $(cat "$work/err")"
@@ -92,23 +92,15 @@ converted=$(quote-door --from-fortune small 2>"$work/err") ||
   fail "--from-fortune wrote: $converted"
 fortunes=/usr/share/games/fortunes/riddles
 [ -f "$fortunes" ] || fortunes=small
-quote-door --from-fortune "$fortunes" small 2>/dev/null |
-  iconv -f UTF-8 -t CP437//TRANSLIT >quotes/QUOTES.DAT.new || fail "the conversion by hand failed"
-# --check exits 1 for warnings, which a sysop reads before the mv.
-status=0
-quote-door --check quotes/QUOTES.DAT.new >checked || status=$?
-[ "$status" -le 1 ] && grep -q '^quotes/QUOTES.DAT.new: [1-9][0-9]* quotes' checked ||
-  fail "--check of the converted file ended with $status: $(cat checked)"
-mv quotes/QUOTES.DAT.new quotes/QUOTES.DAT
-
-# import-fortunes, on a terminal: it previews the quotes with --list in the
-# pager and puts them in place once answered y.
-: >paged
-printf 'y\n' | script -qec "'$examples/import-fortunes' -d '$work/quotes' '$work/small'" /dev/null >imported ||
-  fail "import-fortunes ended with $?: $(cat imported)"
-grep -q "import-fortunes: 2 quotes put in place as $work/quotes/QUOTES.DAT" imported ||
-  fail "import-fortunes said: $(cat imported)"
-grep -q -- "--- quote 1 (line 4) ---" paged || fail "the preview showed: $(cat paged)"
-cmp -s quotes/QUOTES.DAT <(printf '%s\n' "$converted" | iconv -f UTF-8 -t CP437//TRANSLIT) ||
-  fail "import-fortunes put other quotes in place"
+imported=$(quote-door --from-fortune "$fortunes" small --into quotes/QUOTES.DAT 2>/dev/null) ||
+  fail "the import ended with $?"
+case "$imported" in
+  "quotes/QUOTES.DAT: "*" fortunes in, "[1-9]*" quotes written; "*) ;;
+  *) fail "the import said: $imported" ;;
+esac
+[ "$(ls -A quotes)" = QUOTES.DAT ] || fail "the import left: $(ls -A quotes)"
+quote-door --from-fortune small --into quotes/QUOTES.DAT >/dev/null 2>&1 ||
+  fail "the import of small ended with $?"
+cmp -s quotes/QUOTES.DAT <(printf 'A first fortune.\n-- Someone\n*\nA second, caf\x82 included.\n*\n') ||
+  fail "the import put other quotes in place: $(cat quotes/QUOTES.DAT)"
 echo "the installed tools run: a door, --check, --list, --from-fortune, --version, the examples"

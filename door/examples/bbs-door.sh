@@ -5,4 +5,15 @@
 # are, the log and the rest come from /etc/quote-door/quote-door.conf, which
 # every node's run reads alike.
 node_folder=${1:?usage: bbs-door.sh NODE_FOLDER}
-exec quote-door --dropfile "$node_folder/door32.sys"
+# BBSes write DOOR32.SYS in either case: the first name that matches in byte
+# order, or door32.sys, which quote-door then says it cannot read.
+drop_file=$node_folder/door32.sys
+LC_ALL=C
+for name in "$node_folder"/[Dd][Oo][Oo][Rr]32.[Ss][Yy][Ss]; do
+  if [ -e "$name" ]; then
+    drop_file=$name
+    break
+  fi
+done
+unset LC_ALL
+exec quote-door --dropfile "$drop_file"
