@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "caller_line/position_report.h"
 #include "caller_line/telnet_reader.h"
 
 namespace door {
@@ -31,12 +32,23 @@ class KeyReader {
   // key: they belong to an Enter pressed before the prompt.
   std::optional<unsigned char> take(std::string_view bytes, bool guarded, size_t &used);
 
+  // The caller's terminal was asked where its cursor is: from now on its
+  // reports (ESC [ row ; column R), however late, are no key, and an ESC is
+  // one only when what follows it makes no report.
+  void swallow_reports() { reports_ = true; }
+  // Whether an ESC (or ESC [) waits for what follows it; when nothing does
+  // soon, held_escape() gives it as the key.
+  bool escape_held() const { return reports_ && scanner_.escape_held(); }
+  unsigned char held_escape();
+
  private:
   std::optional<unsigned char> key_of(char data, bool guarded);
 
   TelnetInput *telnet_;
   bool enter_tails_;
   bool tail_possible_ = false;
+  bool reports_ = false;
+  ReportScanner scanner_;
 };
 
 }  // namespace door

@@ -7,6 +7,7 @@
 #define CALLER_LINE_TELNET_H
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,13 +41,23 @@ class Telnet final : public TelnetInput {
   Telnet(const Telnet &) = delete;
   Telnet &operator=(const Telnet &) = delete;
 
-  // Serve: IAC WILL ECHO, IAC WILL SGA, IAC WILL BINARY, IAC DO BINARY. The
-  // answers are read with the keys; nothing waits for them.
-  void start();
+  // Serve: IAC WILL ECHO, IAC WILL SGA, IAC WILL BINARY, IAC DO BINARY, and
+  // with ask_type IAC DO TTYPE, with ask_size IAC DO NAWS. The answers are
+  // read with the keys; only the caller's terminal's are waited for.
+  void start(bool ask_type, bool ask_size);
   // Bytes from the line; appends their data bytes to data.
   void receive(std::string_view bytes, std::string &data) override;
   // Data for the line.
   void send(std::string_view data);
+
+  // The client's terminal type (TTYPE IS), its first 40 bytes; empty when
+  // none came. type_answered: it came, or the client refused to send one.
+  const std::string &terminal_type() const { return terminal_type_; }
+  bool type_answered() const { return type_answered_; }
+  // The client's window width (NAWS), when it said one other than 0;
+  // size_answered as for the type.
+  std::optional<int> columns() const { return columns_; }
+  bool size_answered() const { return size_answered_; }
 
  private:
   static void on_event(telnet_t *, ::telnet_event_t *event, void *self);
@@ -56,6 +67,11 @@ class Telnet final : public TelnetInput {
   telnet_t *telnet_ = nullptr;  // Serve
   std::function<void(std::string_view)> send_;
   std::string *data_ = nullptr;  // where receive puts data bytes
+  bool asked_type_ = false;      // served, the type was asked for
+  std::string terminal_type_;
+  bool type_answered_ = false;
+  std::optional<int> columns_;
+  bool size_answered_ = false;
 };
 
 }  // namespace door

@@ -22,17 +22,21 @@ struct Library {
   decltype(&telnet_recv) recv;
   decltype(&telnet_send) send;
   decltype(&telnet_negotiate) negotiate;
+  decltype(&telnet_ttype_send) ttype_send;
 };
 Library Libtelnet;
 
 // What a served connection agrees to: it echoes (that is, the client does
-// not), suppresses go-ahead, and sends and takes 8-bit data.
+// not), suppresses go-ahead, sends and takes 8-bit data, and lets the client
+// say its terminal's type and window size.
 constexpr telnet_telopt_t Options[] = {
-    {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
-    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
-    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
-    {-1, 0, 0},
+    {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT}, {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO}, {TELNET_TELOPT_TTYPE, TELNET_WONT, TELNET_DO},
+    {TELNET_TELOPT_NAWS, TELNET_WONT, TELNET_DO},   {-1, 0, 0},
 };
+// As much of a terminal type as is kept: the longest of the table's names
+// and their kin fit many times over.
+constexpr size_t TypeBound = 40;
 
 template <typename Function>
 bool bind(void *library, const char *name, Function &function) {
@@ -49,7 +53,8 @@ bool load_telnet(std::string &error) {
   if (!library || !bind(library, "telnet_init", bound.init) ||
       !bind(library, "telnet_free", bound.free) || !bind(library, "telnet_recv", bound.recv) ||
       !bind(library, "telnet_send", bound.send) ||
-      !bind(library, "telnet_negotiate", bound.negotiate)) {
+      !bind(library, "telnet_negotiate", bound.negotiate) ||
+      !bind(library, "telnet_ttype_send", bound.ttype_send)) {
     error = std::string("cannot load libtelnet (" LIBTELNET_SONAME "): ") + dlerror();
     return false;
   }
@@ -68,12 +73,15 @@ Telnet::~Telnet() {
   if (telnet_) Libtelnet.free(telnet_);
 }
 
-void Telnet::start() {
+void Telnet::start(bool ask_type, bool ask_size) {
   if (mode_ == Mode::Proxy) return;
   Libtelnet.negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
   Libtelnet.negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
   Libtelnet.negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_BINARY);
   Libtelnet.negotiate(telnet_, TELNET_DO, TELNET_TELOPT_BINARY);
+  asked_type_ = ask_type;
+  if (ask_type) Libtelnet.negotiate(telnet_, TELNET_DO, TELNET_TELOPT_TTYPE);
+  if (ask_size) Libtelnet.negotiate(telnet_, TELNET_DO, TELNET_TELOPT_NAWS);
 }
 
 void Telnet::receive(std::string_view bytes, std::string &data) {
@@ -91,6 +99,29 @@ void Telnet::send(std::string_view data) {
 void Telnet::on_event(telnet_t *, telnet_event_t *event, void *self) {
   auto &telnet = *static_cast<Telnet *>(self);
   switch (event->type) {
+    case TELNET_EV_WILL:
+      // The type is asked for once the client will send it.
+      if (event->neg.telopt == TELNET_TELOPT_TTYPE && telnet.asked_type_)
+        Libtelnet.ttype_send(telnet.telnet_);
+      break;
+    case TELNET_EV_WONT:
+      if (event->neg.telopt == TELNET_TELOPT_TTYPE) telnet.type_answered_ = true;
+      if (event->neg.telopt == TELNET_TELOPT_NAWS) telnet.size_answered_ = true;
+      break;
+    case TELNET_EV_TTYPE:
+      if (event->ttype.cmd == TELNET_TTYPE_IS && event->ttype.name) {
+        telnet.terminal_type_ = std::string(event->ttype.name).substr(0, TypeBound);
+        telnet.type_answered_ = true;
+      }
+      break;
+    case TELNET_EV_SUBNEGOTIATION:
+      if (event->sub.telopt == TELNET_TELOPT_NAWS && event->sub.size == 4) {
+        auto *size = reinterpret_cast<const unsigned char *>(event->sub.buffer);
+        int width = size[0] << 8 | size[1];
+        if (width > 0) telnet.columns_ = width;
+        telnet.size_answered_ = true;
+      }
+      break;
     case TELNET_EV_DATA:
       if (telnet.data_) telnet.data_->append(event->data.buffer, event->data.size);
       break;

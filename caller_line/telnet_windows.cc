@@ -28,7 +28,7 @@ Telnet::Telnet(Mode mode, std::function<void(std::string_view)> send)
 
 Telnet::~Telnet() {}
 
-void Telnet::start() {}
+void Telnet::start(bool, bool) {}
 
 void Telnet::receive(std::string_view bytes, std::string &data) { reader_.read(bytes, data); }
 

@@ -7,7 +7,7 @@
 #include <charconv>
 #include <iterator>
 
-#include "sysop_tools/quote_filter.h"
+#include "quote_format/quote_filter.h"
 
 namespace door {
 
@@ -62,6 +62,10 @@ std::string values_taken(const OptionRow &row) {
       return "a whole number of bytes from 0 to " + std::to_string(INT32_MAX);
     case Effect::Telnet:
       return "serve, proxy, raw, yes or no";
+    case Effect::Charset:
+      return "auto, cp437, utf8 or ascii";
+    case Effect::Columns:
+      return "a whole number of columns from 1 to 999";
     default:
       return "";
   }
@@ -148,6 +152,18 @@ bool apply_option(const OptionRow &row, std::string_view named, bool negated,
     case Effect::Color:
       if (!value) options.color = ColorMode::Always;
       return !value || parse_color(*value, options.color) || bad_value();
+    case Effect::Charset:
+      if (row.operand == Operand::None) {
+        options.charset = negated ? Charset::Auto : Charset::Utf8;
+        return true;
+      }
+      if (auto charset = charset_called(*value)) {
+        options.charset = *charset;
+        return true;
+      }
+      return bad_value();
+    case Effect::Columns:
+      return parse_number(*value, 1, 999, options.columns) || bad_value();
     case Effect::Pick:
       return parse_number<int32_t>(*value, 0, HighestPick, options.pick) || bad_value();
     case Effect::Length:
@@ -195,7 +211,7 @@ bool apply_option(const OptionRow &row, std::string_view named, bool negated,
     case Effect::Tool:
       if (options.action != Action::Run &&
           (options.action != Action::Tool || options.tool != row.tool)) {
-        error = "only one of --check, --list and --from-fortune at a time";
+        error = "only one of " + tool_names() + " at a time";
         return false;
       }
       options.action = Action::Tool;

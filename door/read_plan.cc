@@ -10,7 +10,7 @@
 #include "common/home_drive.h"
 #include "common/platform.h"
 #include "door/options.h"
-#include "door/quote_file_watch.h"
+#include "door/served_quote_file.h"
 #include "host/contract_values.h"
 #include "runtime/dos_path.h"
 #include "runtime/system.h"
@@ -75,7 +75,7 @@ ReadPlan plan_reads(const Options &options, const std::string &home, const std::
   ReadPlan plan;
   plan.module = module;
   bool tool = options.action == Action::Tool;
-  if (tool && options.tool == Tool::FromFortune) {
+  if (tool && tool_row(options.tool).reads == ToolReads::FortuneFiles) {
     plan.fortunes = {options.fortune};
     plan.fortunes.insert(plan.fortunes.end(), options.operands.begin(), options.operands.end());
     if (!options.into.empty()) {

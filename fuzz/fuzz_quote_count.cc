@@ -1,19 +1,20 @@
 // SPDX-License-Identifier: MIT
 // Fuzzes the host's count of a quote file's quotes, which decides the draw
 // among several files: on any bytes, cut into reads anywhere, it must equal
-// the count of the sysop tools' reading, which keeps to the plug-in's; and
-// the filters' reading of each quote's text must join the same quotes.
+// the count of the hosts' reading of each quote, which keeps to the
+// plug-in's; and the filters' reading of each quote's text must join the
+// same quotes.
 //
 // The input is a cut byte (the length of each read but the last, 0 for 1),
 // then the file.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
-#include "door/quote_files.h"
-#include "sysop_tools/quote_reading.h"
+#include "quote_format/quote_reading.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size == 0) return 0;
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   bool assembled = quotes.finish();
   same_quote(assembled, joined.finish());
 
-  door::QuoteCounter counter;
+  quote_reading::ChunkCounter counter;
   for (size_t at = 0; at < file.size(); at += cut)
     counter.take(file.data() + at, std::min(cut, file.size() - at));
   if (counter.finish() != quotes.count()) {

@@ -18,9 +18,9 @@
 
 #include "fuzz/checks.h"
 #include "host/host_calls.h"
-#include "quotes/quote_file.h"
+#include "quote_format/quote_reading.h"
+#include "quotes/random_quote.h"
 #include "recording_host/recording_host.h"
-#include "sysop_tools/quote_reading.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "common/control_names.h"
 #include "common/file_access.h"
+#include "quote_format/quote_filter.h"
+#include "quote_format/quote_reading.h"
 #include "runtime/runtime.h"
-#include "sysop_tools/quote_filter.h"
-#include "sysop_tools/quote_reading.h"
 #include "sysop_tools/utf8_scan.h"
 
 namespace door {

@@ -4,8 +4,8 @@
 #include "sysop_tools/list.h"
 
 #include "common/file_access.h"
-#include "sysop_tools/quote_filter.h"
-#include "sysop_tools/quote_reading.h"
+#include "quote_format/quote_filter.h"
+#include "quote_format/quote_reading.h"
 
 namespace door {
 
@@ -27,7 +27,7 @@ std::string one_quote_file(const quote_reading::Quote &quote) {
 }  // namespace
 
 QuoteLister::QuoteLister(runtime::Plugin &plugin, const ListLook &look, std::FILE *out)
-    : plugin_(plugin), out_(out), host_(out, look.color, look.utf8) {
+    : plugin_(plugin), out_(out), host_(out, look.color, look.high_bytes) {
   plugin_.bind(host_.table, static_cast<runtime::Runtime *>(&host_), "");
 }
 

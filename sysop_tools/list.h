@@ -17,7 +17,7 @@ namespace door {
 
 struct ListLook {
   bool color = false;
-  const std::array<std::string, 128> *utf8 = nullptr;  // CP437 as UTF-8, when set
+  const std::array<std::string, 128> *high_bytes = nullptr;  // CP437 as UTF-8 or ASCII, when set
 };
 
 class QuoteFilter;

@@ -13,13 +13,13 @@
 #include "common/file_access.h"
 #include "common/platform.h"
 #include "common/strfile_index.h"
+#include "quote_format/quote_filter.h"
 #include "runtime/plugin_loader.h"
 #include "runtime/system.h"
 #include "sysop_tools/check.h"
 #include "sysop_tools/fortune.h"
 #include "sysop_tools/list.h"
 #include "sysop_tools/new_file.h"
-#include "sysop_tools/quote_filter.h"
 
 namespace door {
 
@@ -49,14 +49,6 @@ int check_one(const QuoteFile &file, const QuoteFilter *filter) {
   runtime::system::close_file(fd);
   if (status == CheckFailed) diagnose("--check " + file.shown + ": " + reason);
   return status;
-}
-
-// Each file in turn: the exit status is the worst of theirs.
-int check(const ToolRun &run) {
-  if (!run.configuration.empty()) std::printf("configuration: %s\n", run.configuration.c_str());
-  int status = CheckClean;
-  for (const QuoteFile &file : run.files) status = std::max(status, check_one(file, run.filter));
-  return written("--check") ? status : CheckFailed;
 }
 
 std::string plural(size_t count, const std::string &one, const std::string &many) {
@@ -95,20 +87,6 @@ bool list_one(const QuoteFile &file, const ToolRun &run, QuoteLister &lister) {
   else if (counts.listed == 0)
     diagnose("--list " + file.shown + ": " + none_listed(run, counts.quotes));
   return read && counts.listed > 0;
-}
-
-// Several files are each headed by their name and numbered from 0, as --pick
-// with that one --file counts.
-int list(const ToolRun &run) {
-  bool listed = true;
-  {
-    QuoteLister lister(*run.plugin, {run.color, run.utf8}, stdout);
-    for (const QuoteFile &file : run.files) {
-      if (run.files.size() > 1) std::printf("=== %s ===\n", file.shown.c_str());
-      listed = list_one(file, run, lister) && listed;
-    }
-  }
-  return written("--list") && listed ? 0 : 1;
 }
 
 // strfile's index, FILE.dat beside the fortune file FILE, starts with a
@@ -222,6 +200,30 @@ int import_fortunes(const ToolRun &run, const FortuneFiles &files, const std::st
   return written("--from-fortune") ? 0 : 1;
 }
 
+}  // namespace
+
+// Each file in turn: the exit status is the worst of theirs.
+int check_files(const ToolRun &run) {
+  if (!run.configuration.empty()) std::printf("configuration: %s\n", run.configuration.c_str());
+  int status = CheckClean;
+  for (const QuoteFile &file : run.files) status = std::max(status, check_one(file, run.filter));
+  return written("--check") ? status : CheckFailed;
+}
+
+// Several files are each headed by their name and numbered from 0, as --pick
+// with that one --file counts.
+int list_files(const ToolRun &run) {
+  bool listed = true;
+  {
+    QuoteLister lister(*run.plugin, {run.color, run.high_bytes}, stdout);
+    for (const QuoteFile &file : run.files) {
+      if (run.files.size() > 1) std::printf("=== %s ===\n", file.shown.c_str());
+      listed = list_one(file, run, lister) && listed;
+    }
+  }
+  return written("--list") && listed ? 0 : 1;
+}
+
 // Every fortune file is opened and found to be text before anything is
 // written, so that a wrong operand leaves no output behind.
 int from_fortune(const ToolRun &run) {
@@ -247,19 +249,17 @@ int from_fortune(const ToolRun &run) {
   return written("--from-fortune") && opened && read ? 0 : 1;
 }
 
-}  // namespace
+std::string tool_names() {
+  std::string names;
+  size_t count = std::size(ToolRows);
+  for (size_t i = 0; i < count; ++i)
+    names += (i == 0 ? "" : i + 1 == count ? " and " : ", ") + std::string("--") + ToolRows[i].name;
+  return names;
+}
 
 int run_tool(const ToolRun &run) {
   write_bytes_as_they_are(stdout);
-  switch (run.tool) {
-    case Tool::Check:
-      return check(run);
-    case Tool::List:
-      return list(run);
-    case Tool::FromFortune:
-      return from_fortune(run);
-  }
-  return 1;
+  return tool_row(run.tool).run(run);
 }
 
 }  // namespace door

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "door/options.h"
-#include "door/quote_file_watch.h"
+#include "door/served_quote_file.h"
 #include "tests/test_support.h"
 
 namespace {

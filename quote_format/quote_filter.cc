@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The filters of --match, --short and --long.
-#include "sysop_tools/quote_filter.h"
+#include "quote_format/quote_filter.h"
 
 #include <cstring>
 
+#include "quote_format/quote_reading.h"
 #include "runtime/unicode_cp437.h"
-#include "sysop_tools/quote_reading.h"
 
 namespace door {
 

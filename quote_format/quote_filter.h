@@ -4,14 +4,14 @@
 // A filter reads a quote's text as the plug-in holds it: its lines joined,
 // within the quote buffer's room, attribution included, in the quote file's
 // own bytes (code page 437).
-#ifndef SYSOP_TOOLS_QUOTE_FILTER_H
-#define SYSOP_TOOLS_QUOTE_FILTER_H
+#ifndef QUOTE_FORMAT_QUOTE_FILTER_H
+#define QUOTE_FORMAT_QUOTE_FILTER_H
 
 #include <cstddef>
 #include <optional>
 #include <string>
 
-#include "sysop_tools/pattern.h"
+#include "quote_format/pattern.h"
 
 namespace door {
 
