@@ -160,6 +160,14 @@ bool needs_bundled_home(const door::Options &options) {
   return tool.runs_module || (tool.reads == door::ToolReads::QuoteFiles && !named_file);
 }
 
+// The door's own connection, which it ends cleanly itself: one it made
+// (--connect), or one it serves with no BBS in between. A line that a BBS
+// handed down is the BBS's to end.
+bool owns_connection(const door::Options &options) {
+  return options.connect ||
+         (options.telnet == door::Telnet::Mode::Serve && options.drop_file.empty());
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -210,13 +218,13 @@ int main(int argc, char **argv) {
   }
   // A connection of the door's own is raw unless a telnet option says otherwise.
   bool drop_telnet = drop.telnet && !options.connect && !options.telnet_raw;
-  if (options.telnet || (drop_telnet && door::telnet_built()))
+  if (options.telnet || drop_telnet)
     line.telnet = options.telnet.value_or(door::Telnet::Mode::Proxy);
   std::optional<long long> seconds = options.timeout;
   if ((line.door || door_run) && !seconds) seconds = DoorTimeout;
   if (seconds && drop.seconds_left) seconds = std::min(*seconds, *drop.seconds_left);
   if (seconds) line.deadline = start + std::chrono::seconds(*seconds);
-  if (line.telnet && !door::load_telnet(error)) return fail(error, 1);
+  if (line.telnet == door::Telnet::Mode::Serve && !door::load_telnet(error)) return fail(error, 1);
   if (door_run && options.connect && !door::connect_caller(*options.connect, line, error))
     return fail(error, 1);
   // A door's caller's terminal is asked, unless the drop file says it has no
@@ -330,7 +338,7 @@ int main(int argc, char **argv) {
                        .user = drop.user,
                        .label = operands.empty() ? "" : operands[0]});
   // From here on the run reads its quotes and talks to its caller, and nothing more.
-  door::confine(options, plan, options.connect ? line.out : door::NoLine);
+  door::confine(options, plan, owns_connection(options) ? line.out : door::NoLine);
   // The caller's terminal is asked once its keys are single, so that its
   // answers need no Enter, and once the module has loaded, so that a run
   // that cannot serve sends the caller nothing.
@@ -357,7 +365,7 @@ int main(int argc, char **argv) {
   door::explain_after_run(host, options.operands, !options.files.empty());
   plugin.unload();
   screen.finish();
-  if (options.connect) door::close_caller_connection(line);
+  if (owns_connection(options)) door::close_caller_connection(line);
   // A caller who has gone is no error of a door's; standard output that fails is one.
   if (!line.door && connection.write_error() != 0)
     return fail(
