@@ -29,6 +29,10 @@ std::string log_failure(const std::string &path, int failure) {
                        : failure == LogLocked   ? "another process holds its lock"
                        : failure == EFBIG       ? "over the file-size limit"
                                                 : reason_of(failure);
+  return log_failure_saying(path, reason);
+}
+
+std::string log_failure_saying(const std::string &path, const std::string &reason) {
   return "cannot append to the log " + path + ": " + reason + "; the line is not written";
 }
 

@@ -42,6 +42,15 @@ int append_log_line(int fd, const char *line, size_t length);
 // One line for the user on a failure of open_log or append_log_line.
 std::string log_failure(const std::string &path, int failure);
 
+// The line for a failure of open_log, told apart by asking the system: the
+// log's folder does not exist, or this user (by name, or by number when it
+// has none) may not write the file, its folder, or reach that folder. Made
+// when open_log fails, before the run is confined and can ask no more.
+std::string log_open_failure(const std::string &path, int failure);
+
+// The line for a reason already in words.
+std::string log_failure_saying(const std::string &path, const std::string &reason);
+
 // Failures besides an errno.
 inline constexpr int LogNotRegular = -1;
 inline constexpr int LogLocked = -2;

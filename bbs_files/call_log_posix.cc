@@ -6,6 +6,7 @@
 #include "bbs_files/call_log.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -14,6 +15,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 namespace door {
 
@@ -61,7 +64,39 @@ int write_whole(int fd, const char *line, size_t length) {
   return failure;
 }
 
+// This process's user by name, or by number when it has none (a user that
+// only a container or a unit maps).
+std::string this_user() {
+  uid_t uid = geteuid();
+  const passwd *entry = getpwuid(uid);
+  if (entry != nullptr && entry->pw_name != nullptr && entry->pw_name[0] != '\0')
+    return entry->pw_name;
+  return std::to_string(uid);
+}
+
+std::string folder_of(const std::string &path) {
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
 }  // namespace
+
+std::string log_open_failure(const std::string &path, int failure) {
+  if (failure != ENOENT && failure != EACCES && failure != EPERM) return log_failure(path, failure);
+  std::string folder = folder_of(path);
+  struct stat info;
+  int folder_error = stat(folder.c_str(), &info) == 0 ? 0 : errno;
+  if (failure == ENOENT) {
+    if (folder_error != ENOENT) return log_failure(path, failure);  // a dangling link
+    return log_failure_saying(path, "the folder " + folder + " does not exist");
+  }
+  std::string user = "the user " + this_user();
+  if (folder_error == EACCES)
+    return log_failure_saying(path, user + " may not reach the folder " + folder);
+  if (folder_error != 0) return log_failure(path, failure);
+  if (lstat(path.c_str(), &info) == 0) return log_failure_saying(path, user + " may not write it");
+  return log_failure_saying(path, user + " may not write the folder " + folder);
+}
 
 int open_log(const char *path, int &failure) {
   // Non-blocking: a FIFO with no reader fails at once, one with a reader is refused later.

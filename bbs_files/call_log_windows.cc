@@ -11,6 +11,8 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <string>
 
 #include "common/windows_errors.h"
 #include "runtime/wide_path.h"
@@ -70,7 +72,40 @@ int write_whole(HANDLE log, const char *line, size_t length) {
   return failure;
 }
 
+// This process's user by name, as Windows gives it.
+std::string this_user() {
+  wchar_t name[257];
+  DWORD size = sizeof name / sizeof name[0];
+  if (!GetUserNameW(name, &size) || size == 0) return "of this process";
+  return runtime::utf8_of(std::wstring_view(name, size - 1));
+}
+
+bool exists(const std::string &path) {
+  return GetFileAttributesW(runtime::wide_path(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string folder_of(const std::string &path) {
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
 }  // namespace
+
+// Access denied stands for whatever keeps the user out: the file's or the
+// folder's access list, a read-only file.
+std::string log_open_failure(const std::string &path, int failure) {
+  if (failure != ENOENT && failure != EACCES) return log_failure(path, failure);
+  std::string folder = folder_of(path);
+  bool folder_exists = exists(folder);
+  if (failure == ENOENT) {
+    if (folder_exists) return log_failure(path, failure);
+    return log_failure_saying(path, "the folder " + folder + " does not exist");
+  }
+  if (!folder_exists) return log_failure(path, failure);
+  std::string user = "the user " + this_user();
+  if (exists(path)) return log_failure_saying(path, user + " may not write it");
+  return log_failure_saying(path, user + " may not write the folder " + folder);
+}
 
 int open_log(const char *path, int &failure) {
   std::wstring name = runtime::wide_path(path);

@@ -37,7 +37,12 @@ void RunLog::start(std::string path, std::string node, std::string user) {
     Ending = 0;
   }
   path_ = std::move(path);
-  if (!path_.empty()) fd_ = open_log(path_.c_str(), open_failure_);
+  if (!path_.empty()) {
+    int failure = 0;
+    fd_ = open_log(path_.c_str(), failure);
+    // Told apart now: once confined, the run can ask the system no more.
+    if (fd_ < 0) open_error_ = log_open_failure(path_, failure);
+  }
   fields_.node = std::move(node);
   fields_.user = std::move(user);
 }
@@ -76,7 +81,11 @@ bool RunLog::write(std::optional<long long> quote, std::string &error) {
   HandlerGuard held;  // the handler writes nothing while this line goes out, and nothing after
   if (Ending) return true;
   Pending = 0;
-  int failure = fd_ < 0 ? open_failure_ : append_log_line(fd_, line.data(), line.size());
+  if (fd_ < 0) {
+    error = open_error_;
+    return false;
+  }
+  int failure = append_log_line(fd_, line.data(), line.size());
   if (failure == 0) return true;
   error = log_failure(path_, failure);
   return false;

@@ -43,7 +43,7 @@ class RunLog {
 
   std::string path_;
   int fd_ = -1;
-  int open_failure_ = 0;
+  std::string open_error_;  // why the log did not open, said when the line is due
   std::time_t when_ = 0;
   LogFields fields_;
   std::string ready_;  // the line with "-" for the quote

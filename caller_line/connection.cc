@@ -18,6 +18,9 @@ constexpr auto EnterGuard = 300ms;
 // How long the tail of a CR (LF or NUL) is waited for on a socket, so that
 // it is taken with the key and not left for the BBS.
 constexpr auto TailWait = 200ms;
+// An ESC is the key when nothing follows it this soon; what follows a
+// key's ESC comes with it, at the speed of the line.
+constexpr auto LoneEscape = 50ms;
 // What is looked at, or dropped, at a time.
 constexpr size_t Chunk = 512;
 
@@ -31,7 +34,7 @@ Connection::Connection(const Line &line)
       keys_(telnet_.get(), line.door) {
   socket_out_ = line_system::is_socket(line.out);
   socket_in_ = line_system::is_socket(line.in);
-  if (line.telnet == Telnet::Mode::Serve) telnet_->start();
+  if (line.telnet == Telnet::Mode::Serve) telnet_->start(line.ask_type, line.ask_size);
 }
 
 void Connection::send(std::string_view bytes) {
@@ -81,6 +84,22 @@ std::ptrdiff_t Connection::read_some(char *bytes, size_t size, bool peek) {
   return got;
 }
 
+bool Connection::read_data(Clock::time_point until, std::string &data) {
+  if (line_.deadline) until = std::min(until, *line_.deadline);
+  if (gone_ || line_system::wait_until_readable(line_.in, until) != Wait::Ready) return false;
+  char bytes[Chunk];
+  std::ptrdiff_t got = read_some(bytes, sizeof bytes, false);
+  if (got < 0) {
+    gone_ = true;
+    return false;
+  }
+  if (telnet_)
+    telnet_->receive({bytes, static_cast<size_t>(got)}, data);
+  else
+    data.append(bytes, static_cast<size_t>(got));
+  return true;
+}
+
 void Connection::drop_typeahead() {
   line_system::drop_terminal_input(line_.in);
   char bytes[Chunk];
@@ -104,8 +123,16 @@ int Connection::read_key() {
   // As in write_all: with no deadline, wait only after a read that would block.
   bool may_block = !line_.deadline;
   for (;;) {
-    if (!may_block && line_system::wait_until_readable(line_.in, line_.deadline) == Wait::TimeUp)
+    if (keys_.escape_held()) {
+      auto alone = Clock::now() + LoneEscape;
+      bool sooner = line_.deadline && *line_.deadline <= alone;
+      if (line_system::wait_until_readable(line_.in, sooner ? line_.deadline : alone) ==
+          Wait::TimeUp)
+        return sooner ? HOST_KEY_TIME_UP : keys_.held_escape();
+    } else if (!may_block &&
+               line_system::wait_until_readable(line_.in, line_.deadline) == Wait::TimeUp) {
       return HOST_KEY_TIME_UP;
+    }
     std::ptrdiff_t got = read_some(bytes, socket_in_ ? sizeof bytes : 1, socket_in_);
     if (got < 0) return HOST_KEY_GONE;
     may_block = may_block && got > 0;

@@ -26,6 +26,9 @@ struct Line {
   bool door = false;
   bool crlf = false;                   // every LF goes out as CR LF
   std::optional<Telnet::Mode> telnet;  // the line speaks telnet
+  // Serving telnet: the client is asked for its terminal's type, its window's size.
+  bool ask_type = false;
+  bool ask_size = false;
   std::optional<Clock::time_point> deadline;
 };
 
@@ -47,6 +50,16 @@ class Connection : public Output {
   // the last byte sent; on a socket no byte after the key, and its Enter's
   // tail, is taken.
   int read_key();
+
+  // What the caller sends until the time given (or the deadline, when
+  // sooner), its telnet taken out, appended to data; false once that time
+  // has passed, or the caller has gone.
+  bool read_data(Clock::time_point until, std::string &data);
+  // The caller's terminal has been asked where its cursor is: its reports
+  // are no key, however late they come.
+  void swallow_reports() { keys_.swallow_reports(); }
+  // The line's telnet, or null.
+  const Telnet *telnet() const { return telnet_.get(); }
 
   const Line &line() const { return line_; }
   // The caller hung up, or stopped taking output: nothing more is sent.

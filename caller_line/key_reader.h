@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "caller_line/telnet.h"
+#include "caller_line/position_report.h"
+#include "caller_line/telnet_reader.h"
 
 namespace door {
 
@@ -18,7 +19,7 @@ class KeyReader {
   // enter_tails (a BBS's caller), a lone LF or NUL that comes first after
   // expect_key, or right after a CR, is the rest of an Enter (CR LF, CR
   // NUL), not a key.
-  KeyReader(Telnet *telnet, bool enter_tails) : telnet_(telnet), enter_tails_(enter_tails) {}
+  KeyReader(TelnetInput *telnet, bool enter_tails) : telnet_(telnet), enter_tails_(enter_tails) {}
 
   // Bytes from before the key is waited for: the protocol reads them, and
   // their keys do not count.
@@ -31,12 +32,23 @@ class KeyReader {
   // key: they belong to an Enter pressed before the prompt.
   std::optional<unsigned char> take(std::string_view bytes, bool guarded, size_t &used);
 
+  // The caller's terminal was asked where its cursor is: from now on its
+  // reports (ESC [ row ; column R), however late, are no key, and an ESC is
+  // one only when what follows it makes no report.
+  void swallow_reports() { reports_ = true; }
+  // Whether an ESC (or ESC [) waits for what follows it; when nothing does
+  // soon, held_escape() gives it as the key.
+  bool escape_held() const { return reports_ && scanner_.escape_held(); }
+  unsigned char held_escape();
+
  private:
   std::optional<unsigned char> key_of(char data, bool guarded);
 
-  Telnet *telnet_;
+  TelnetInput *telnet_;
   bool enter_tails_;
   bool tail_possible_ = false;
+  bool reports_ = false;
+  ReportScanner scanner_;
 };
 
 }  // namespace door

@@ -39,6 +39,10 @@ bool is_socket(LineHandle handle);
 bool is_terminal(LineHandle handle);
 // A terminal whose settings already turn LF into CR LF.
 bool ends_lines_itself(LineHandle handle);
+// A terminal's width as the system knows it (TIOCGWINSZ, which a BBS that
+// runs its doors on a pseudo-terminal sets to its caller's; a console's
+// window), when it knows one.
+std::optional<int> terminal_columns(LineHandle handle);
 
 enum class Wait {
   Ready,   // a read or a write will not wait

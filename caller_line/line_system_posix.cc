@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -83,6 +84,12 @@ bool ends_lines_itself(LineHandle handle) {
   termios settings;
   return tcgetattr(fd_of(handle), &settings) == 0 && (settings.c_oflag & OPOST) &&
          (settings.c_oflag & ONLCR);
+}
+
+std::optional<int> terminal_columns(LineHandle handle) {
+  winsize size;
+  if (ioctl(fd_of(handle), TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return std::nullopt;
+  return size.ws_col;
 }
 
 Wait wait_until_readable(LineHandle handle, std::optional<Clock::time_point> deadline) {

@@ -304,6 +304,14 @@ bool ends_lines_itself(LineHandle handle) {
          !(mode & DISABLE_NEWLINE_AUTO_RETURN);
 }
 
+std::optional<int> terminal_columns(LineHandle handle) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(handle_of(handle), &info)) return std::nullopt;
+  int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  if (columns <= 0) return std::nullopt;
+  return columns;
+}
+
 Wait wait_until_readable(LineHandle handle, std::optional<Clock::time_point> deadline) {
   switch (kind_of(handle)) {
     case Kind::Socket:

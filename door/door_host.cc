@@ -47,7 +47,8 @@ int report_label(void *host, int, const char *label) {
 
 // The terminal gives single keys before the prompt shows, so that no key
 // pressed as it appears is echoed. A BBS caller's keys from before the prompt
-// are dropped before it shows, so that every key after it counts.
+// are dropped before it shows, so that every key after it counts. The prompt
+// is the line being written as the wait begins: on a narrow screen, centred.
 int wait_key(void *host) {
   DoorHost &door = self(host);
   door.write_log();
@@ -56,6 +57,7 @@ int wait_key(void *host) {
       door.screen.colored() && line_system::is_terminal(line.out) ? line.out : NoLine;
   KeyMode keys(line.in, line.door, reset);
   if (line.door) door.connection.drop_typeahead();
+  door.screen.centre_line();
   door.screen.flush();
   return door.connection.read_key();
 }
@@ -63,6 +65,7 @@ int wait_key(void *host) {
 // --no-wait: the prompt shows, and the run goes on at once.
 int return_at_once(void *host) {
   self(host).write_log();
+  self(host).screen.centre_line();
   self(host).screen.flush();
   return 0;
 }

@@ -11,8 +11,8 @@
 #include "bbs_files/run_log.h"
 #include "caller_line/connection.h"
 #include "caller_line/screen.h"
-#include "door/quote_file_watch.h"
 #include "door/read_plan.h"
+#include "door/served_quote_file.h"
 #include "door/supervisor.h"
 #include "runtime/runtime.h"
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bbs_files/drop_file.h"
+#include "caller_line/screen_probe.h"
 #include "caller_line/terminal.h"
 #include "common/diagnostics.h"
 #include "common/home_drive.h"
@@ -24,13 +25,13 @@
 #include "door/drop_file_report.h"
 #include "door/locate.h"
 #include "door/options.h"
-#include "door/quote_file_watch.h"
 #include "door/read_plan.h"
+#include "door/served_quote_file.h"
 #include "door/supervisor.h"
 #include "host/contract_values.h"
+#include "quote_format/quote_filter.h"
 #include "runtime/plugin_loader.h"
 #include "runtime/runtime.h"
-#include "sysop_tools/quote_filter.h"
 #include "sysop_tools/tools.h"
 
 namespace {
@@ -114,22 +115,60 @@ std::string home_folder(const door::Options &options, const std::string &home, i
   return "";
 }
 
+// The tables for bytes 128-255 that a run may show: only those its
+// character set, or a probe, may need, as each is 4 KB that a run would
+// otherwise touch; built before the sandbox, which keeps iconv from its
+// modules. Utf8 is none when the system cannot convert.
+struct HighBytes {
+  std::unique_ptr<std::array<std::string, 128>> utf8;
+  std::unique_ptr<std::array<std::string, 128>> ascii;
+
+  HighBytes(door::Charset charset, bool probe) {
+    if (charset == door::Charset::Utf8 || probe) {
+      utf8 = std::make_unique<std::array<std::string, 128>>();
+      if (!door::cp437_to_utf8(*utf8)) utf8.reset();
+    }
+    if (charset == door::Charset::Ascii || probe) {
+      ascii = std::make_unique<std::array<std::string, 128>>();
+      door::cp437_to_ascii(*ascii);
+    }
+  }
+  // None for code page 437, whose bytes go out as they are. UTF-8 found on
+  // a system that cannot convert shows as ASCII, which a UTF-8 terminal shows too.
+  const std::array<std::string, 128> *table(door::Charset charset) const {
+    if (charset == door::Charset::Utf8 && utf8) return utf8.get();
+    if (charset == door::Charset::Utf8 || charset == door::Charset::Ascii) return ascii.get();
+    return nullptr;
+  }
+};
+
 std::optional<size_t> length_of(std::optional<int32_t> option) {
   if (!option) return std::nullopt;
   return static_cast<size_t>(*option);
 }
 
 bool needs_bundled_module(const door::Options &options) {
-  return options.plugin.empty() &&
-         (options.action == door::Action::Run || options.tool == door::Tool::List);
+  bool tool = options.action == door::Action::Tool;
+  return options.plugin.empty() && (options.action == door::Action::Run ||
+                                    (tool && door::tool_row(options.tool).runs_module));
 }
 
-// The tools that read a named file need no home.
+// A tool that runs the module gives it the home; one that reads named files,
+// or fortune files, needs none.
 bool needs_bundled_home(const door::Options &options) {
   if (!options.home.empty()) return false;
   if (options.action == door::Action::Run) return true;
+  const door::ToolRow &tool = door::tool_row(options.tool);
   bool named_file = !options.operands.empty() || !options.files.empty();
-  return options.tool == door::Tool::List || (options.tool == door::Tool::Check && !named_file);
+  return tool.runs_module || (tool.reads == door::ToolReads::QuoteFiles && !named_file);
+}
+
+// The door's own connection, which it ends cleanly itself: one it made
+// (--connect), or one it serves with no BBS in between. A line that a BBS
+// handed down is the BBS's to end.
+bool owns_connection(const door::Options &options) {
+  return options.connect ||
+         (options.telnet == door::Telnet::Mode::Serve && options.drop_file.empty());
 }
 
 // What the supervisor of the run knows by itself: the log's fields but the
@@ -205,15 +244,29 @@ int main(int argc, char **argv) {
   }
   // A connection of the door's own is raw unless a telnet option says otherwise.
   bool drop_telnet = drop.telnet && !options.connect && !options.telnet_raw;
-  if (options.telnet || (drop_telnet && door::telnet_built()))
+  if (options.telnet || drop_telnet)
     line.telnet = options.telnet.value_or(door::Telnet::Mode::Proxy);
   std::optional<long long> seconds = options.timeout;
   if ((line.door || door_run) && !seconds) seconds = DoorTimeout;
   if (seconds && drop.seconds_left) seconds = std::min(*seconds, *drop.seconds_left);
   if (seconds) line.deadline = start + std::chrono::seconds(*seconds);
-  if (line.telnet && !door::load_telnet(error)) return fail(error, 1);
+  if (line.telnet == door::Telnet::Mode::Serve && !door::load_telnet(error)) return fail(error, 1);
   if (door_run && options.connect && !door::connect_caller(*options.connect, line, error))
     return fail(error, 1);
+  // A door's caller's terminal is asked, unless the drop file says it has no
+  // ANSI; a terminal here shows the locale's set; anything else (a pipe, a
+  // file) gets the quote file's bytes.
+  door::Charset charset = options.charset;
+  bool probe = charset == door::Charset::Auto && line.door && drop.ansi;
+  if (charset == door::Charset::Auto && line.door && !drop.ansi)
+    charset = door::Charset::Ascii;
+  else if (charset == door::Charset::Auto && !line.door)
+    charset = door::line_system::is_terminal(line.out) ? door::local_terminal_charset()
+                                                       : door::Charset::Cp437;
+  if (line.telnet == door::Telnet::Mode::Serve) {
+    line.ask_type = probe;
+    line.ask_size = !options.columns;
+  }
   if (line.door) {
     door::keep_diagnostics_off(line.out);
     if (line.in != line.out) door::keep_diagnostics_off(line.in);
@@ -238,15 +291,11 @@ int main(int argc, char **argv) {
   if (!home_shown.empty() && (home = home_folder(options, home_shown, status)).empty())
     return status;
 
-  // The table only when asked for: 4 KB that a run would otherwise touch.
-  std::unique_ptr<std::array<std::string, 128>> utf8;
-  if (options.utf8) {
-    utf8 = std::make_unique<std::array<std::string, 128>>();
-    if (!door::cp437_to_utf8(*utf8))
-      return fail(std::string("--utf8: this system's ") + door::Cp437Converter +
-                      " cannot convert code page 437",
-                  1);
-  }
+  HighBytes high_bytes(charset, probe);
+  if (charset == door::Charset::Utf8 && !high_bytes.utf8)
+    return fail(std::string("--charset=utf8: this system's ") + door::Cp437Converter +
+                    " cannot convert code page 437",
+                1);
 
   // Everything the run or the tool reads, decided here: the sysop's tools
   // read their files and end (--list runs the module itself); a run opens
@@ -261,17 +310,17 @@ int main(int argc, char **argv) {
       for (const std::string &note : file.notes) door::diagnose(note);
       files.push_back({file.path, file.shown});
     }
+    const door::ToolRow &tool = door::tool_row(options.tool);
     // --check -D FILE: the drop file first, as a door run reads it.
-    if (options.tool == door::Tool::Check && !options.drop_file.empty() &&
-        door::report_drop_file(options) != 0)
+    if (tool.reads_drop_file && !options.drop_file.empty() && door::report_drop_file(options) != 0)
       return 2;
     // --list loads its module before the sandbox, as a run does, so that no code is mapped after.
     runtime::Plugin listing;
-    if (options.tool == door::Tool::List && !listing.load(module, error)) return fail(error, 1);
+    if (tool.runs_module && !listing.load(module, error)) return fail(error, 1);
     door::confine(options, plan);
-    return door::run_tool({options.tool, files, plan.fortunes, &listing, color, utf8.get(),
-                           plan.configuration, filtered, options.pick, options.into,
-                           options.strict});
+    return door::run_tool({options.tool, files, plan.fortunes, &listing, color,
+                           high_bytes.table(charset), plan.configuration, filtered, options.pick,
+                           options.into, options.strict, options.file_charset});
   }
   door::explain_before_run(options.operands, !options.files.empty(), options.files_named);
   // Loaded before the quote files are opened, as the loader closes the
@@ -294,7 +343,10 @@ int main(int argc, char **argv) {
   runtime::before_fatal_exit(door::put_terminal_back);
 
   door::Connection connection(line);
-  door::Screen screen(connection, color, utf8.get());
+  std::optional<int> columns = options.columns;
+  if (!columns && door::line_system::is_terminal(line.out))
+    columns = door::line_system::terminal_columns(line.out);
+  door::Screen screen(connection, color, high_bytes.table(charset), columns.value_or(0));
   std::string none_left;
   std::optional<size_t> served = door::draw_quote_file(plan.quote_files, filtered, none_left);
   std::vector<std::string> operands =
@@ -322,7 +374,16 @@ int main(int argc, char **argv) {
     host.report_to(supervisor.get());
   }
   // From here on the run reads its quotes and talks to its caller, and nothing more.
-  door::confine(options, plan, options.connect ? line.out : door::NoLine);
+  door::confine(options, plan, owns_connection(options) ? line.out : door::NoLine);
+  // The caller's terminal is asked once its keys are single, so that its
+  // answers need no Enter, and once the module has loaded, so that a run
+  // that cannot serve sends the caller nothing.
+  if (probe || line.ask_size) {
+    door::CallerScreen found = door::find_caller_screen(connection, probe);
+    if (!options.columns && found.columns) columns = found.columns;
+    screen.show_as(high_bytes.table(found.charset.value_or(charset)), columns.value_or(0));
+    screen.send_first(found.erase);
+  }
 
   // A caller who hangs up ends the output, not the program.
   door::survive_a_broken_line();
@@ -340,7 +401,7 @@ int main(int argc, char **argv) {
   door::explain_after_run(host, options.operands, !options.files.empty());
   plugin.unload();
   screen.finish();
-  if (options.connect) door::close_caller_connection(line);
+  if (owns_connection(options)) door::close_caller_connection(line);
   // A caller who has gone is no error of a door's; standard output that fails is one.
   if (!line.door && connection.write_error() != 0)
     return fail(

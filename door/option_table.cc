@@ -6,6 +6,20 @@ namespace door {
 
 namespace {
 
+// A sysop's tool's option, named and taking its FILE as the tool's row says:
+// the first FILE of a tool that requires one is the option's value, and any
+// other an operand.
+constexpr OptionRow tool_option(Tool tool, const char *help) {
+  const ToolRow &row = tool_row(tool);
+  return {.name = row.name,
+          .operand = row.file_required ? Operand::Required : Operand::Attached,
+          .value_name = "FILE",
+          .effect = Effect::Tool,
+          .text = row.file_required ? &Options::fortune : nullptr,
+          .tool = tool,
+          .help = help};
+}
+
 constexpr OptionRow Rows[] = {
     {.name = "color",
      .operand = Operand::Optional,
@@ -57,11 +71,26 @@ constexpr OptionRow Rows[] = {
      .config_key = true,
      .help = "only the quotes of more than N bytes of text (default 160), as --match limits "
              "them"},
+    {.name = "charset",
+     .operand = Operand::Required,
+     .value_name = "SET",
+     .effect = Effect::Charset,
+     .config_key = true,
+     .help = "show bytes 128-255 of the quote file (code page 437) as they are (cp437), as "
+             "UTF-8 (utf8), or as ASCII stand-ins (ascii); auto, the default: by the locale "
+             "on a terminal, by asking a door's caller's terminal, as they are elsewhere"},
     {.name = "utf8",
-     .flag = &Options::utf8,
+     .effect = Effect::Charset,
      .negatable = true,
      .config_key = true,
-     .help = "show bytes 128-255 of the quote file (code page 437) as UTF-8"},
+     .help = "the same as --charset=utf8; --no-utf8 is --charset=auto"},
+    {.name = "columns",
+     .operand = Operand::Required,
+     .value_name = "N",
+     .effect = Effect::Columns,
+     .help = "the caller's screen is N columns wide (1 to 999): under 78, each line is "
+             "re-flowed within N and the prompt centred; default: as the caller's terminal, "
+             "telnet client or terminal line says, else as the quote is written"},
     {.name = "plugin",
      .operand = Operand::Required,
      .value_name = "FILE",
@@ -77,29 +106,23 @@ constexpr OptionRow Rows[] = {
      .help = "read the quote file FILE, a path of any length, taken as it is; given more than "
              "once, draw from every FILE, each quote as likely, or N percent of the draws from "
              "this FILE"},
+    {.name = "file-charset",
+     .operand = Operand::Required,
+     .value_name = "SET",
+     .effect = Effect::FileCharset,
+     .config_key = true,
+     .help = "read the quote files as cp437 (code page 437) or utf8 (converted to code page "
+             "437), rather than as auto: UTF-8 where a file is UTF-8 by the rule of the manual"},
     {.name = "no-wait",
      .flag = &Options::no_wait,
      .help = "show the prompt, but do not wait for the key"},
-    {.name = "check",
-     .operand = Operand::Attached,
-     .value_name = "FILE",
-     .effect = Effect::Tool,
-     .tool = Tool::Check,
-     .help = "report what in the quote files a caller would not expect, as FILE:LINE: "
-             "warning: lines; exit 0 clean, 1 warnings, 2 error"},
-    {.name = "list",
-     .operand = Operand::Attached,
-     .value_name = "FILE",
-     .effect = Effect::Tool,
-     .tool = Tool::List,
-     .help = "show every quote, numbered as --pick counts in each file, with no prompt"},
-    {.name = "from-fortune",
-     .operand = Operand::Required,
-     .value_name = "FILE",
-     .effect = Effect::Tool,
-     .text = &Options::fortune,
-     .tool = Tool::FromFortune,
-     .help = "write the fortune file FILE, and any FILE after it, as one quote file on stdout"},
+    tool_option(Tool::Check,
+                "report what in the quote files a caller would not expect, as FILE:LINE: "
+                "warning: lines; exit 0 clean, 1 warnings, 2 error"),
+    tool_option(Tool::List,
+                "show every quote, numbered as --pick counts in each file, with no prompt"),
+    tool_option(Tool::FromFortune,
+                "write the fortune file FILE, and any FILE after it, as one quote file on stdout"),
     {.name = "into",
      .operand = Operand::Required,
      .value_name = "QUOTE_FILE",

@@ -7,7 +7,7 @@
 #include <charconv>
 #include <iterator>
 
-#include "sysop_tools/quote_filter.h"
+#include "quote_format/quote_filter.h"
 
 namespace door {
 
@@ -62,6 +62,12 @@ std::string values_taken(const OptionRow &row) {
       return "a whole number of bytes from 0 to " + std::to_string(INT32_MAX);
     case Effect::Telnet:
       return "serve, proxy, raw, yes or no";
+    case Effect::Charset:
+      return "auto, cp437, utf8 or ascii";
+    case Effect::Columns:
+      return "a whole number of columns from 1 to 999";
+    case Effect::FileCharset:
+      return "auto, cp437 or utf8";
     default:
       return "";
   }
@@ -148,6 +154,18 @@ bool apply_option(const OptionRow &row, std::string_view named, bool negated,
     case Effect::Color:
       if (!value) options.color = ColorMode::Always;
       return !value || parse_color(*value, options.color) || bad_value();
+    case Effect::Charset:
+      if (row.operand == Operand::None) {
+        options.charset = negated ? Charset::Auto : Charset::Utf8;
+        return true;
+      }
+      if (auto charset = charset_called(*value)) {
+        options.charset = *charset;
+        return true;
+      }
+      return bad_value();
+    case Effect::Columns:
+      return parse_number(*value, 1, 999, options.columns) || bad_value();
     case Effect::Pick:
       return parse_number<int32_t>(*value, 0, HighestPick, options.pick) || bad_value();
     case Effect::Length:
@@ -182,6 +200,16 @@ bool apply_option(const OptionRow &row, std::string_view named, bool negated,
       options.connect = address;
       return true;
     }
+    case Effect::FileCharset:
+      if (*value == "auto")
+        options.file_charset.reset();
+      else if (*value == "cp437")
+        options.file_charset = runtime::FileCharset::Cp437;
+      else if (*value == "utf8")
+        options.file_charset = runtime::FileCharset::Utf8;
+      else
+        return bad_value();
+      return true;
     case Effect::DropFormat: {
       std::optional<DropFormat> format = format_called(*value);
       if (!format) {
@@ -195,7 +223,7 @@ bool apply_option(const OptionRow &row, std::string_view named, bool negated,
     case Effect::Tool:
       if (options.action != Action::Run &&
           (options.action != Action::Tool || options.tool != row.tool)) {
-        error = "only one of --check, --list and --from-fortune at a time";
+        error = "only one of " + tool_names() + " at a time";
         return false;
       }
       options.action = Action::Tool;

@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "bbs_files/drop_file.h"
+#include "caller_line/charset.h"
 #include "caller_line/loopback_address.h"
 #include "caller_line/telnet.h"
-#include "door/quote_files.h"
+#include "door/quote_draw.h"
 #include "sysop_tools/tools.h"
 
 namespace door {
@@ -24,15 +25,16 @@ enum class Action { Run, Help, Version, Tool };
 
 struct Options {
   Action action = Action::Run;
-  Tool tool = Tool::Check;         // the tool that Action::Tool runs
-  std::optional<ColorMode> color;  // none: by the caller's emulation, else auto
-  std::optional<int32_t> pick;     // what next_random returns, when given
-  std::string home;                // the host directory; empty for the bundled quotes' folder
-  std::string plugin;              // the module; empty for the bundled one
-  bool utf8 = false;               // show CP437 bytes 128-255 as UTF-8
-  std::string drop_file;           // the BBS's drop file; door mode when given
-  std::optional<int> timeout;      // seconds the run may last
-  bool crlf = false;               // every LF as CR LF
+  Tool tool = Tool::Check;          // the tool that Action::Tool runs
+  std::optional<ColorMode> color;   // none: by the caller's emulation, else auto
+  std::optional<int32_t> pick;      // what next_random returns, when given
+  std::string home;                 // the host directory; empty for the bundled quotes' folder
+  std::string plugin;               // the module; empty for the bundled one
+  Charset charset = Charset::Auto;  // what the caller's terminal shows
+  std::optional<int> columns;       // the caller's width, when given
+  std::string drop_file;            // the BBS's drop file; door mode when given
+  std::optional<int> timeout;       // seconds the run may last
+  bool crlf = false;                // every LF as CR LF
   std::optional<DropFormat> drop_format;   // the drop file's format, as the sysop names it
   std::optional<Telnet::Mode> telnet;      // the line speaks telnet: served, or the BBS's
   bool telnet_raw = false;                 // --telnet=raw: a DOOR32.SYS socket of plain bytes
@@ -47,6 +49,9 @@ struct Options {
   std::vector<std::string> operands;  // LABEL and PATH, as given; FILEs with --check or --list
   // The sysop's: quote files by any path, no key wait, a fortune file to convert.
   std::vector<QuoteSource> files;
+  // The quote files' character set as the sysop says it; none: each file's
+  // own, by the rule of runtime::CharsetScan.
+  std::optional<runtime::FileCharset> file_charset;
   bool no_wait = false;
   bool no_sandbox = false;  // for debugging: the run is not confined
   std::string fortune;
@@ -82,14 +87,19 @@ enum class Effect {
   // adds a quote file, PATH or N%:PATH, to files, the percentages adding up
   // to 100 at most; the option may be given many times
   QuoteFile,
-  Color,       // sets color from a word of --color
-  Pick,        // sets pick, 0 to 2^31 - 1
-  Length,      // sets length to N, 0 to 2^31 - 1, or alone to fortune's 160
-  Timeout,     // sets timeout, whole seconds from 1 to a year
-  Telnet,      // sets telnet: serve, alone or as a word, proxy or raw; --no-NAME clears it
-  Connect,     // sets connect from PORT or ADDR:PORT of the loopback
-  DropFormat,  // sets drop_format from a format's name
-  Tool,        // runs tool: its value goes to text when the row has one, else it is the FILE
+  Color,  // sets color from a word of --color
+  // sets charset from a word of --charset; a row without a value (--utf8)
+  // sets UTF-8, and --no-NAME the default again
+  Charset,
+  Columns,      // sets columns, 1 to 999
+  Pick,         // sets pick, 0 to 2^31 - 1
+  Length,       // sets length to N, 0 to 2^31 - 1, or alone to fortune's 160
+  Timeout,      // sets timeout, whole seconds from 1 to a year
+  Telnet,       // sets telnet: serve, alone or as a word, proxy or raw; --no-NAME clears it
+  Connect,      // sets connect from PORT or ADDR:PORT of the loopback
+  DropFormat,   // sets drop_format from a format's name
+  FileCharset,  // sets file_charset: auto (none), cp437 or utf8
+  Tool,         // runs tool: its value goes to text when the row has one, else it is the FILE
   Help,
   Version,
 };

@@ -88,12 +88,27 @@ std::string negations() {
   return shown;
 }
 
+// The tools' lines: "--check|--list [FILE]..." for those whose FILEs may be
+// left out, then one line for each that requires one.
+std::string tool_usage(const std::string &program) {
+  std::string optional_files;
+  std::string lines;
+  for (const ToolRow &row : ToolRows) {
+    std::string option = std::string("--") + row.name;
+    if (row.file_required)
+      lines += "       " + program + " " + option + " FILE...\n";
+    else
+      optional_files += (optional_files.empty() ? "" : "|") + option;
+  }
+  if (!optional_files.empty())
+    lines = "       " + program + " " + optional_files + " [FILE]...\n" + lines;
+  return lines;
+}
+
 }  // namespace
 
 std::string usage(const std::string &program) {
-  std::string text = "Usage: " + program + " [OPTION]... [LABEL [PATH]]\n       " + program +
-                     " --check|--list [FILE]...\n       " + program +
-                     " --from-fortune FILE...\n"
+  std::string text = "Usage: " + program + " [OPTION]... [LABEL [PATH]]\n" + tool_usage(program) +
                      "Show a random quote from a quote file, then wait for a key.\n"
                      "\n"
                      "LABEL is the plug-in's label (default ORVA); PATH is the quote file (at "

@@ -26,10 +26,20 @@ install(FILES ${packaged}/quote-door.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ma
         COMPONENT package EXCLUDE_FROM_ALL)
 
 
-# The configuration file is the sysop's: dpkg keeps their changes across
-# upgrades, and apt-get purge removes it.
-file(WRITE ${packaged}/conffiles "${CMAKE_INSTALL_FULL_SYSCONFDIR}/quote-door/quote-door.conf\n")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${packaged}/conffiles)
+# The log's rotation, for the folder that postinst makes.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/logrotate
+        DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/logrotate.d RENAME quote-door
+        COMPONENT package EXCLUDE_FROM_ALL)
+
+# The configuration files are the sysop's: dpkg keeps their changes across
+# upgrades, and apt-get purge removes them. postinst makes the group
+# quote-door and the log folder /var/log/quote-door; postrm removes the
+# folder on purge.
+file(WRITE ${packaged}/conffiles "${CMAKE_INSTALL_FULL_SYSCONFDIR}/quote-door/quote-door.conf\n"
+                                 "${CMAKE_INSTALL_FULL_SYSCONFDIR}/logrotate.d/quote-door\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${packaged}/conffiles ${CMAKE_CURRENT_LIST_DIR}/postinst
+                                       ${CMAKE_CURRENT_LIST_DIR}/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quote-door)
@@ -50,8 +60,8 @@ if(CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
   set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/target_architecture.cmake)
 endif()
 # quote-door loads libtelnet by its soname, where dpkg-shlibdeps cannot see
-# it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libtelnet2 (>= 0.21)")
+# it; postinst makes its group with adduser.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libtelnet2 (>= 0.21), adduser")
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/check_package.cmake)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "random-quote door for bulletin-board systems")
 # One string: its lines become the extended description.

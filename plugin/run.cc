@@ -5,7 +5,7 @@
 #include "display/show_quote.h"
 #include "host/contract_values.h"
 #include "host/host_calls.h"
-#include "quotes/quote_file.h"
+#include "quotes/random_quote.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "common/control_names.h"
+#include "quote_format/quote_reading.h"
 #include "runtime/runtime.h"
 #include "runtime/system.h"
-#include "sysop_tools/quote_reading.h"
 
 namespace door {
 

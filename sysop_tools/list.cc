@@ -4,8 +4,8 @@
 #include "sysop_tools/list.h"
 
 #include "common/file_access.h"
-#include "sysop_tools/quote_filter.h"
-#include "sysop_tools/quote_reading.h"
+#include "quote_format/quote_filter.h"
+#include "quote_format/quote_reading.h"
 
 namespace door {
 
@@ -27,14 +27,14 @@ std::string one_quote_file(const quote_reading::Quote &quote) {
 }  // namespace
 
 QuoteLister::QuoteLister(runtime::Plugin &plugin, const ListLook &look, std::FILE *out)
-    : plugin_(plugin), out_(out), host_(out, look.color, look.utf8) {
+    : plugin_(plugin), out_(out), host_(out, look.color, look.high_bytes) {
   plugin_.bind(host_.table, static_cast<runtime::Runtime *>(&host_), "");
 }
 
 QuoteLister::~QuoteLister() { plugin_.unload(); }
 
 bool QuoteLister::list(int fd, const ListChoice &choice, ListCounts &counts, std::string &error) {
-  quote_reading::PieceReader reader(fd);
+  quote_reading::PieceReader reader(fd, choice.charset);
   quote_reading::QuoteAssembler quotes;
   auto show = [&](const quote_reading::Quote &quote) {
     if (choice.pick && quote.number != static_cast<size_t>(*choice.pick)) return;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "runtime/file_charset.h"
 #include "runtime/plugin_loader.h"
 #include "sysop_tools/list_host.h"
 
@@ -17,7 +18,7 @@ namespace door {
 
 struct ListLook {
   bool color = false;
-  const std::array<std::string, 128> *utf8 = nullptr;  // CP437 as UTF-8, when set
+  const std::array<std::string, 128> *high_bytes = nullptr;  // CP437 as UTF-8 or ASCII, when set
 };
 
 class QuoteFilter;
@@ -27,6 +28,7 @@ class QuoteFilter;
 struct ListChoice {
   const QuoteFilter *filter = nullptr;
   std::optional<int32_t> pick;
+  runtime::FileCharset charset = runtime::FileCharset::Cp437;  // the file's, as it is read
 };
 
 struct ListCounts {

@@ -69,8 +69,8 @@ void set_color(void *host, uint8_t color) {
 
 }  // namespace
 
-ListHost::ListHost(std::FILE *out, bool color, const std::array<std::string, 128> *utf8)
-    : output(out), screen(output, color, utf8) {
+ListHost::ListHost(std::FILE *out, bool color, const std::array<std::string, 128> *high_bytes)
+    : output(out), screen(output, color, high_bytes) {
   runtime::install_runtime_services(table);
   install<HOST_OPEN_FILE>(table, open_file);
   install<HOST_READ_LINE>(table, read_line);

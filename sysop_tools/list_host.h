@@ -35,8 +35,8 @@ struct MemoryFile {
 };
 
 struct ListHost : runtime::Runtime {
-  // Shows on out, in colour when color is true, CP437 as UTF-8 when utf8 is set.
-  ListHost(std::FILE *out, bool color, const std::array<std::string, 128> *utf8);
+  // Shows on out, in colour when color is true, CP437 as high_bytes says when it is set.
+  ListHost(std::FILE *out, bool color, const std::array<std::string, 128> *high_bytes);
 
   // Runs the bound module on a file of one quote; what it shows before its
   // key wait goes out, the prompt's line taken back.

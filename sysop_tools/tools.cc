@@ -13,13 +13,13 @@
 #include "common/file_access.h"
 #include "common/platform.h"
 #include "common/strfile_index.h"
+#include "quote_format/quote_filter.h"
 #include "runtime/plugin_loader.h"
 #include "runtime/system.h"
 #include "sysop_tools/check.h"
 #include "sysop_tools/fortune.h"
 #include "sysop_tools/list.h"
 #include "sysop_tools/new_file.h"
-#include "sysop_tools/quote_filter.h"
 
 namespace door {
 
@@ -33,7 +33,13 @@ bool written(const char *tool) {
   return false;
 }
 
-int check_one(const QuoteFile &file, const QuoteFilter *filter) {
+// The file's character set: as the sysop says, else by the rule.
+runtime::CharsetVerdict charset_of(int fd, const ToolRun &run) {
+  if (run.file_charset) return {*run.file_charset, runtime::CharsetReason::Given};
+  return runtime::charset_of_file(fd);
+}
+
+int check_one(const QuoteFile &file, const ToolRun &run) {
   std::string reason;
   int fd = open_regular_file(file.path, reason);
   if (fd < 0) {
@@ -45,18 +51,11 @@ int check_one(const QuoteFile &file, const QuoteFilter *filter) {
     runtime::system::close_file(fd);
     return CheckFailed;
   }
-  CheckStatus status = check_quote_file(fd, file.shown, stdout, reason, filter);
+  CheckStatus status =
+      check_quote_file(fd, file.shown, charset_of(fd, run), stdout, reason, run.filter);
   runtime::system::close_file(fd);
   if (status == CheckFailed) diagnose("--check " + file.shown + ": " + reason);
   return status;
-}
-
-// Each file in turn: the exit status is the worst of theirs.
-int check(const ToolRun &run) {
-  if (!run.configuration.empty()) std::printf("configuration: %s\n", run.configuration.c_str());
-  int status = CheckClean;
-  for (const QuoteFile &file : run.files) status = std::max(status, check_one(file, run.filter));
-  return written("--check") ? status : CheckFailed;
 }
 
 std::string plural(size_t count, const std::string &one, const std::string &many) {
@@ -88,27 +87,13 @@ bool list_one(const QuoteFile &file, const ToolRun &run, QuoteLister &lister) {
     return false;
   }
   ListCounts counts;
-  bool read = lister.list(fd, {run.filter, run.pick}, counts, error);
+  bool read = lister.list(fd, {run.filter, run.pick, charset_of(fd, run).charset}, counts, error);
   runtime::system::close_file(fd);
   if (!read)
     diagnose("--list " + file.shown + ": " + error);
   else if (counts.listed == 0)
     diagnose("--list " + file.shown + ": " + none_listed(run, counts.quotes));
   return read && counts.listed > 0;
-}
-
-// Several files are each headed by their name and numbered from 0, as --pick
-// with that one --file counts.
-int list(const ToolRun &run) {
-  bool listed = true;
-  {
-    QuoteLister lister(*run.plugin, {run.color, run.utf8}, stdout);
-    for (const QuoteFile &file : run.files) {
-      if (run.files.size() > 1) std::printf("=== %s ===\n", file.shown.c_str());
-      listed = list_one(file, run, lister) && listed;
-    }
-  }
-  return written("--list") && listed ? 0 : 1;
 }
 
 // strfile's index, FILE.dat beside the fortune file FILE, starts with a
@@ -204,7 +189,10 @@ int import_fortunes(const ToolRun &run, const FortuneFiles &files, const std::st
   }
   if (!file.written(error)) return refused(error);
   CheckCounts counts;
-  if (check_quote_file(file.fd(), run.into, stderr, error, nullptr, &counts) == CheckFailed)
+  // Written in code page 437, whatever its bytes would pass for.
+  runtime::CharsetVerdict written_in{runtime::FileCharset::Cp437, runtime::CharsetReason::Given};
+  if (check_quote_file(file.fd(), run.into, written_in, stderr, error, nullptr, &counts) ==
+      CheckFailed)
     return refused("cannot read the new quotes again: " + error);
   if (counts.quotes == 0) return refused("the fortune files hold no quote to put in place");
   if (run.strict && counts.warnings > 0)
@@ -220,6 +208,30 @@ int import_fortunes(const ToolRun &run, const FortuneFiles &files, const std::st
       "; " + plural(notes, "note", "notes") + "; " + plural(counts.warnings, "warning", "warnings");
   std::printf("%s\n", summary.c_str());
   return written("--from-fortune") ? 0 : 1;
+}
+
+}  // namespace
+
+// Each file in turn: the exit status is the worst of theirs.
+int check_files(const ToolRun &run) {
+  if (!run.configuration.empty()) std::printf("configuration: %s\n", run.configuration.c_str());
+  int status = CheckClean;
+  for (const QuoteFile &file : run.files) status = std::max(status, check_one(file, run));
+  return written("--check") ? status : CheckFailed;
+}
+
+// Several files are each headed by their name and numbered from 0, as --pick
+// with that one --file counts.
+int list_files(const ToolRun &run) {
+  bool listed = true;
+  {
+    QuoteLister lister(*run.plugin, {run.color, run.high_bytes}, stdout);
+    for (const QuoteFile &file : run.files) {
+      if (run.files.size() > 1) std::printf("=== %s ===\n", file.shown.c_str());
+      listed = list_one(file, run, lister) && listed;
+    }
+  }
+  return written("--list") && listed ? 0 : 1;
 }
 
 // Every fortune file is opened and found to be text before anything is
@@ -247,19 +259,17 @@ int from_fortune(const ToolRun &run) {
   return written("--from-fortune") && opened && read ? 0 : 1;
 }
 
-}  // namespace
+std::string tool_names() {
+  std::string names;
+  size_t count = std::size(ToolRows);
+  for (size_t i = 0; i < count; ++i)
+    names += (i == 0 ? "" : i + 1 == count ? " and " : ", ") + std::string("--") + ToolRows[i].name;
+  return names;
+}
 
 int run_tool(const ToolRun &run) {
   write_bytes_as_they_are(stdout);
-  switch (run.tool) {
-    case Tool::Check:
-      return check(run);
-    case Tool::List:
-      return list(run);
-    case Tool::FromFortune:
-      return from_fortune(run);
-  }
-  return 1;
+  return tool_row(run.tool).run(run);
 }
 
 }  // namespace door

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // quote-door --log under bad logs: a FIFO, a folder, the file-size limit, a
-// full disk, many nodes at once; each line naming the quote shown, and a run
-// cut before its key wait still leaving its line.
+// full disk, a missing or unwritable folder or file, many nodes at once; each
+// line naming the quote shown, and a run cut before its key wait still
+// leaving its line.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -172,6 +174,108 @@ TEST_P(BadLogTest, TheRunGoesOnAndTheLogKeepsWholeLines) {
 std::string case_name(const ::testing::TestParamInfo<BadLog> &row) { return row.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadLogTest, ::testing::ValuesIn(BadLogs), case_name);
+
+// A log that cannot be made or written says which: its folder is missing, or
+// which user may not write the file or its folder. As root (CI), the run is
+// another user's, through setpriv; as anyone else, the modes keep the user out.
+struct UnwritableLog {
+  const char *name;
+  const char *uid;  // the run's, under root
+  // Makes what the log is kept out of in dir and gives its path, and the reason.
+  std::function<std::string(const TempDir &, const std::string &user, std::string &reason)> make;
+  bool only_as_root;
+};
+
+void PrintTo(const UnwritableLog &c, std::ostream *out) { *out << c.name; }
+
+std::string user_named(uid_t uid) {
+  const passwd *entry = getpwuid(uid);
+  return entry != nullptr ? entry->pw_name : std::to_string(uid);
+}
+
+// A folder the run's user may read and search, but not write.
+std::filesystem::path kept_folder(const TempDir &dir, const char *name) {
+  std::filesystem::path folder = dir.path() / name;
+  std::filesystem::create_directory(folder);
+  EXPECT_EQ(chmod(folder.c_str(), 0555), 0);
+  return folder;
+}
+
+const UnwritableLog UnwritableLogs[] = {
+    {"MissingFolder", "65534",
+     [](const TempDir &dir, const std::string &, std::string &reason) {
+       reason = "the folder " + (dir.path() / "logs").string() + " does not exist";
+       return (dir.path() / "logs" / "quote-door.log").string();
+     },
+     false},
+    {"FolderOfAnotherUser", "65534",
+     [](const TempDir &dir, const std::string &user, std::string &reason) {
+       std::filesystem::path folder = kept_folder(dir, "logs");
+       reason = "the user " + user + " may not write the folder " + folder.string();
+       return (folder / "quote-door.log").string();
+     },
+     false},
+    {"FileOfAnotherUser", "65534",
+     [](const TempDir &dir, const std::string &user, std::string &reason) {
+       std::string log = dir.write("quote-door.log", earlier_lines(2));
+       EXPECT_EQ(chmod(log.c_str(), 0444), 0);
+       reason = "the user " + user + " may not write it";
+       return log;
+     },
+     false},
+    // A user that only a container or a unit maps has a number and no name.
+    {"UserWithNoName", "61184",
+     [](const TempDir &dir, const std::string &, std::string &reason) {
+       std::filesystem::path folder = kept_folder(dir, "logs");
+       reason = "the user 61184 may not write the folder " + folder.string();
+       return (folder / "quote-door.log").string();
+     },
+     true},
+    {"FolderAboveClosed", "65534",
+     [](const TempDir &dir, const std::string &user, std::string &reason) {
+       std::filesystem::path above = dir.path() / "private";
+       std::filesystem::create_directory(above);
+       std::filesystem::create_directory(above / "logs");
+       EXPECT_EQ(chmod(above.c_str(), 0700), 0);
+       reason = "the user " + user + " may not reach the folder " + (above / "logs").string();
+       return (above / "logs" / "quote-door.log").string();
+     },
+     true},
+};
+
+class UnwritableLogTest : public ::testing::TestWithParam<UnwritableLog> {};
+
+TEST_P(UnwritableLogTest, TheReasonTellsTheCauseApart) {
+  const UnwritableLog &c = GetParam();
+  bool as_root = geteuid() == 0;
+  if (c.only_as_root && !as_root) GTEST_SKIP() << "needs root, to run as a user with no name";
+  if (as_root && access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  std::string quotes = dir.write("q.txt", "The show goes on. -- A sysop\n");
+  ASSERT_EQ(chmod(quotes.c_str(), 0644), 0);
+  std::string user =
+      as_root ? user_named(static_cast<uid_t>(std::stoul(c.uid))) : user_named(geteuid());
+  std::string reason;
+  std::string log = c.make(dir, user, reason);
+  std::string before = read_file(log);
+  Launch launch = run_with_log(dir, log);
+  if (as_root)
+    launch.args.insert(launch.args.begin(), {"/usr/bin/setpriv", std::string("--reuid=") + c.uid,
+                                             std::string("--regid=") + c.uid, "--clear-groups"});
+  launch.limit = 20s;
+  Finished run = testing_support::run_program(launch);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("The show goes on. -- A sysop"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "quote-door: cannot append to the log " + log + ": " + reason +
+                         "; the line is not written\n");
+  EXPECT_EQ(read_file(log), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnwritableLogTest, ::testing::ValuesIn(UnwritableLogs),
+                         [](const ::testing::TestParamInfo<UnwritableLog> &row) {
+                           return std::string(row.param.name);
+                         });
 
 // A FIFO with a reader opens at once, and is refused still: nothing reaches the reader.
 TEST(Log, FifoWithAReaderGetsNothing) {

@@ -30,9 +30,10 @@ std::string described(const Options &options) {
   for (auto [name, text] :
        {std::pair{"home", &options.home}, {"plugin", &options.plugin}, {"log", &options.log}})
     if (!text->empty()) out << " " << name << "=" << *text;
-  for (auto [name, flag] : {std::pair{"utf8", options.utf8},
-                            {"crlf", options.crlf},
-                            {"telnet", options.telnet.has_value()}})
+  if (options.charset != door::Charset::Auto)
+    out << " charset=" << door::charset_name(options.charset);
+  for (auto [name, flag] :
+       {std::pair{"crlf", options.crlf}, {"telnet", options.telnet.has_value()}})
     if (flag) out << " " << name;
   for (const door::QuoteSource &file : options.files)
     out << " file=" << (file.percent ? std::to_string(*file.percent) + "%:" : "") << file.path;
@@ -55,7 +56,7 @@ TEST(Configuration, TheFileThenTheCommandLine) {
        "home = /srv/q\nfile = a\nlog = /l\ntimeout = 60\ncolor = never\nutf8 = yes\ncrlf = yes\n"
        "plugin = m.so\ntelnet = yes\n",
        {},
-       "color=never timeout=60 home=/srv/q plugin=m.so log=/l utf8 crlf telnet file=a"},
+       "color=never timeout=60 home=/srv/q plugin=m.so log=/l charset=utf8 crlf telnet file=a"},
       {"a flag turned off in the file", "utf8 = yes\nutf8 = no\n", {}, "nothing"},
       {"a key twice: the last wins", "timeout = 60\ntimeout = 90\n", {}, "timeout=90"},
       {"files add up, as on the command line", "file = a\nfile = 30%:b\n", {}, "file=a file=30%:b"},
@@ -190,7 +191,7 @@ TEST(Configuration, EveryKeyOfTheTableIsTaken) {
   for (const door::OptionRow &row : door::option_rows()) {
     if (!row.config_key) continue;
     bool taken = false;
-    for (const char *value : {"yes", "5", "never", "/x"}) {
+    for (const char *value : {"yes", "5", "never", "/x", "cp437"}) {
       Options options;
       std::string error;
       if (!door::apply_config({{row.name, value, 1}}, "q.conf", options, error)) continue;

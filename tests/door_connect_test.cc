@@ -80,9 +80,11 @@ class DoorConnectTest : public ::testing::Test {
     quotes = dir.write("q.txt", "Caf\xff ok -- Anon\n");
     unusable = dir.write("door32.sys", testing_support::door32_sys({.handle = "-1"}));
   }
-  // A door for the drop file's caller, on the listener's port.
+  // A door for the drop file's caller, on the listener's port; code page 437
+  // as it is, so that no probe of the caller's terminal comes before the
+  // exact bytes these tests expect (door_probe_test.cc asks it).
   Launch door(const std::string &port, std::vector<std::string> options = {}) {
-    std::vector<std::string> args = {Door, "--connect", port, "-D", unusable};
+    std::vector<std::string> args = {Door, "--connect", port, "-D", unusable, "--charset=cp437"};
     args.insert(args.end(), options.begin(), options.end());
     args.insert(args.end(), {"L", quotes});
     return {.args = args};
@@ -178,7 +180,8 @@ TEST_F(DoorConnectTest, TheOptionWinsOverADoor32DescriptorWhichIsLeftAlone) {
   SocketSession handed(CallerFd);
   std::string drop =
       dir.write("live.sys", testing_support::door32_sys({.handle = handed.handle()}));
-  handed.start({.args = {Door, "--connect", bbs.port(), "-D", drop, "L", quotes}});
+  handed.start(
+      {.args = {Door, "--connect", bbs.port(), "-D", drop, "--charset=cp437", "L", quotes}});
   ASSERT_TRUE(bbs.accept_within(10s));
   ASSERT_TRUE(bbs.wait_for("KEY\x1b[0;37m ]", 10s));
   bbs.send("x");
@@ -264,9 +267,11 @@ TEST_F(DoorConnectTest, TelnetRawSendsByte255OnceOnADoor32Socket) {
   for (const Row &row : rows) {
     SCOPED_TRACE(testing::PrintToString(row.options));
     SocketSession caller(CallerFd);
+    // Code page 437 as it is, as in door().
     std::vector<std::string> args = {
         Door, "-D",
-        dir.write("door32.sys", testing_support::door32_sys({.handle = caller.handle()}))};
+        dir.write("door32.sys", testing_support::door32_sys({.handle = caller.handle()})),
+        "--charset=cp437"};
     args.insert(args.end(), row.options.begin(), row.options.end());
     args.insert(args.end(), {"L", quotes});
     caller.start({.args = args});

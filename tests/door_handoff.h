@@ -61,7 +61,10 @@ class HandOffTest : public ::testing::Test {
   Launch launch(On line, std::vector<std::string> options = {}, const char *label = "L",
                 const std::string &handle = std::to_string(CallerFd)) {
     bool door32 = line == On::Door32Socket;
-    std::vector<std::string> args = {QUOTE_DOOR_PATH, "--plugin", KEY_MODULE_PATH};
+    // Code page 437 as it is, so that no probe of the caller's terminal
+    // comes before the bytes these tests expect.
+    std::vector<std::string> args = {QUOTE_DOOR_PATH, "--plugin", KEY_MODULE_PATH,
+                                     "--charset=cp437"};
     if (line == On::Served)
       args.push_back("--telnet");
     else

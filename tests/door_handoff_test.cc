@@ -151,9 +151,11 @@ TEST_F(HandOffTest, MessagesNeverReachTheCallersLine) {
       continue;
     }
     std::string label = dir.write("a label that names a file", "");
-    Launch run = c.at == 2 ? Launch{.args = {QUOTE_DOOR_PATH, "--plugin", KEY_MODULE_PATH, "-D",
-                                             dir.write("door32.sys", door32_telnet("2")), label}}
-                           : launch(On::Pty, {}, label.c_str());
+    // Code page 437 as it is, as in launch().
+    Launch run =
+        c.at == 2 ? Launch{.args = {QUOTE_DOOR_PATH, "--plugin", KEY_MODULE_PATH, "--charset=cp437",
+                                    "-D", dir.write("door32.sys", door32_telnet("2")), label}}
+                  : launch(On::Pty, {}, label.c_str());
     if (c.without_dev_null)
       run.args.insert(run.args.begin(), {"/usr/bin/unshare", "-rm", "/bin/sh", "-c",
                                          "mount -t tmpfs tmpfs /dev && exec \"$@\"", "sh"});
@@ -171,8 +173,9 @@ TEST_F(HandOffTest, MessagesNeverReachTheCallersLine) {
 // The runtime's own message, for a module that calls a service this host
 // does not offer, is silenced with the rest.
 TEST_F(HandOffTest, AMisbehavingModuleSaysNothingOnTheCallersLine) {
-  Launch run{.args = {QUOTE_DOOR_PATH, "--plugin", CALLS_EMPTY_SLOT_PLUGIN_PATH, "-D",
-                      dir.write("door32.sys", door32_telnet("2"))}};
+  // Code page 437 as it is, as in launch(): no probe of the caller's terminal.
+  Launch run{.args = {QUOTE_DOOR_PATH, "--plugin", CALLS_EMPTY_SLOT_PLUGIN_PATH, "--charset=cp437",
+                      "-D", dir.write("door32.sys", door32_telnet("2"))}};
   SocketSession caller(run, 2, "", true);
   Finished end = caller.finish(10s);
   EXPECT_EQ(end.exit_code, 1);

@@ -33,7 +33,10 @@ class DoorModeTest : public ::testing::Test {
   // options before the label and path.
   Launch launch(const std::string &drop_file, std::vector<std::string> options = {}) {
     const char *name = drop_file.starts_with("COM") ? "DOOR.SYS" : "door32.sys";
-    std::vector<std::string> args = {QUOTE_DOOR_PATH, "-D", dir.write(name, drop_file)};
+    // Code page 437 as it is: the screens above are exact bytes, which asking
+    // the caller's terminal would precede (door_probe_test.cc asks it).
+    std::vector<std::string> args = {QUOTE_DOOR_PATH, "-D", dir.write(name, drop_file),
+                                     "--charset=cp437"};
     args.insert(args.end(), options.begin(), options.end());
     args.insert(args.end(), {"L", quotes});
     return {.args = args, .env = {"NO_COLOR"}};

@@ -2,9 +2,11 @@
 // quote-door speaking telnet: on a BBS's socket, serving a connection by
 // itself, and behind real socket servers on 127.0.0.1.
 #include <arpa/inet.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -40,20 +42,29 @@ const std::string NawsSize = "\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0"s;
 const std::string TtypeIs =
     "\xff\xfa\x18\x00"
     "ANSI\xff\xf0"s;
-// What quote-door asks for when it serves a connection.
+// What quote-door asks for when it serves a connection: character mode and
+// 8-bit data, then the window size, and with --charset=auto the terminal
+// type before it.
 const std::string Asked = "\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00\xff\xfd\x00"s;
+const std::string DoNaws = "\xff\xfd\x1f";
+const std::string AskedForAuto = Asked + DoTtype + DoNaws;
+// The probe of the caller's terminal, and its erasure.
+const std::string Probe = "\x1b[s\x1b[6n\xc3\xa4\x1b[6n\x1b[999C\x1b[6n";
+const std::string Erase = "\x1b[u\x1b[K";
 
 class DoorTelnetTest : public ::testing::Test {
  protected:
   void SetUp() override { quotes = dir.write("q.txt", "Caf\xff ok -- Anon\n"); }
 
+  // Code page 437 as it is, so that no probe of the caller's terminal comes
+  // before the exact bytes below (expect_a_telnet_caller_served has one).
   Launch bbs_socket() {
-    return {.args = {Door, "-D",
+    return {.args = {Door, "--charset=cp437", "-D",
                      dir.write("door32.sys",
                                testing_support::door32_sys({.handle = std::to_string(CallerFd)})),
                      "L", quotes}};
   }
-  Launch served() { return {.args = {Door, "--telnet", "L", quotes}}; }
+  Launch served() { return {.args = {Door, "--charset=cp437", "--telnet", "L", quotes}}; }
 
   TempDir dir;
   std::string quotes;
@@ -100,10 +111,11 @@ TEST_F(DoorTelnetTest, EnterIsOneKeyAndItsTailIsNone) {
 TEST_F(DoorTelnetTest, ServingItselfAsksForCharacterModeAndRefusesTheRest) {
   SocketSession caller(served(), 0, WillNaws + DoTtype);
   ASSERT_TRUE(caller.wait_for("KEY\x1b[0;37m ]", 10s)) << caller.screen();
-  EXPECT_TRUE(caller.screen().starts_with(Asked)) << testing::PrintToString(caller.screen());
-  // Refused at once, without waiting for the client: then the quote.
-  EXPECT_NE(caller.screen().find(Asked + "\xff\xfe\x1f\xff\xfc\x18\x1b[1;37m  Caf"),
-            std::string::npos)
+  EXPECT_TRUE(caller.screen().starts_with(Asked + DoNaws))
+      << testing::PrintToString(caller.screen());
+  // NAWS, which the door asked for, is agreed; TTYPE, which the client asks
+  // the door to send, is refused at once: then the quote.
+  EXPECT_NE(caller.screen().find(Asked + DoNaws + "\xff\xfc\x18\x1b[1;37m  Caf"), std::string::npos)
       << testing::PrintToString(caller.screen());
   // The client agrees: nothing more is said about these options.
   size_t before = caller.screen().size();
@@ -116,6 +128,35 @@ TEST_F(DoorTelnetTest, ServingItselfAsksForCharacterModeAndRefusesTheRest) {
   Finished end = caller.finish(10s);
   EXPECT_EQ(end.exit_code, 0);
   EXPECT_TRUE(end.out.ends_with(Shown + "\r\n\x1b[0m"));
+}
+
+// A client whose terminal does not answer the probe: its terminal type
+// says the character set, its window size the width.
+TEST_F(DoorTelnetTest, ServingItselfTakesTheClientsTerminalTypeAndWidth) {
+  struct Case {
+    std::string type;
+    std::string shown;  // the quote's first line at 12 columns
+  } cases[] = {
+      {"xterm-256color", "  Caf\xc3\xa1 ok --\r\n  Anon"},
+      {"ANSI", "  Caf\xa0 ok --\r\n  Anon"},
+  };
+  for (const auto &c : cases) {
+    SocketSession caller({.args = {Door, "--color=never", "--telnet", "L",
+                                   dir.write("q.txt", "Caf\xa0 ok -- Anon\n")}},
+                         0);
+    ASSERT_TRUE(caller.wait_for(AskedForAuto + Probe, 10s))
+        << testing::PrintToString(caller.screen());
+    caller.type(WillTtype + "\xff\xfa\x18\x00"s + c.type + "\xff\xf0" + WillNaws +
+                "\xff\xfa\x1f\x00\x0c\x00\x18\xff\xf0"s);
+    ASSERT_TRUE(caller.wait_for("KEY ]", 10s)) << testing::PrintToString(caller.screen());
+    caller.type("k");
+    Finished end = caller.finish(10s);
+    EXPECT_EQ(end.exit_code, 0);
+    // The type was asked for (IAC SB TTYPE SEND), then the quote within 12 columns.
+    EXPECT_NE(end.out.find(Probe + "\xff\xfa\x18\x01\xff\xf0"s + Erase + c.shown + "\r\n"),
+              std::string::npos)
+        << testing::PrintToString(end.out);
+  }
 }
 
 TEST_F(DoorTelnetTest, ARefusedOptionDoesNotLoop) {
@@ -176,6 +217,23 @@ class TcpClient {
     wait_for(std::string(1, '\x01') + "never", limit);
     return closed;
   }
+  // Reads until the server closes: true when it closed cleanly (the end of
+  // the stream, a FIN), false when it reset the connection or the time ran out.
+  bool read_to_clean_end(std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    for (int reads = 0; reads < 100000 && std::chrono::steady_clock::now() < deadline; ++reads) {
+      pollfd ready = {fd_, POLLIN, 0};
+      if (poll(&ready, 1, 50) <= 0) continue;
+      char buffer[4096];
+      ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
+      if (got <= 0) {
+        closed = true;
+        return got == 0;
+      }
+      received.append(buffer, static_cast<size_t>(got));
+    }
+    return false;
+  }
 
   std::string received;
   bool closed = false;
@@ -184,26 +242,24 @@ class TcpClient {
   int fd_ = -1;
 };
 
-// A caller in a telnet client: answers the server's requests, sees the
-// quote with CR LF line ends, and ends it with one key.
+// A caller in a telnet client on a code page 437 terminal of 80 columns:
+// answers the server's requests and its terminal's probe, sees the quote
+// with CR LF line ends, its bytes as they are, and ends it with one key.
 void expect_a_telnet_caller_served(int port) {
   TcpClient client(port);
   ASSERT_TRUE(client.connected()) << "nothing listens on port " << port;
-  ASSERT_TRUE(client.wait_for(Asked, 10s)) << testing::PrintToString(client.received);
-  client.send(DoEcho + DoSga + DoBinary + WillBinary + WillNaws + NawsSize);
+  ASSERT_TRUE(client.wait_for(AskedForAuto + Probe, 10s))
+      << testing::PrintToString(client.received);
+  // "\xc3\xa4" took two columns; the move to column 999 stopped at 80.
+  client.send(DoEcho + DoSga + DoBinary + WillBinary + WillNaws + NawsSize +
+              "\xff\xfc\x18\x1b[3;1R\x1b[3;3R\x1b[3;80R");
   ASSERT_TRUE(client.wait_for("KEY\x1b[0;37m ]", 10s)) << testing::PrintToString(client.received);
-  EXPECT_NE(client.received.find(Shown), std::string::npos);
   EXPECT_EQ(std::regex_search(client.received, std::regex("[^\r]\n")), false) << "a bare LF";
   client.send("k");
   EXPECT_TRUE(client.wait_closed(10s)) << "one key ends the connection";
-  // The refusal of NAWS, which the client offered late, comes whenever the
-  // door reads the offer: before the quote, or after the prompt.
-  std::string refused = "\xff\xfe\x1f";
-  std::string shown = client.received;
-  size_t refusal = shown.find(refused, Asked.size());
-  ASSERT_NE(refusal, std::string::npos) << testing::PrintToString(shown);
-  shown.erase(refusal, refused.size());
-  EXPECT_TRUE(shown.ends_with("]\r\n\x1b[0m")) << testing::PrintToString(shown);
+  // Every answer agrees with what was asked: nothing more is negotiated.
+  EXPECT_EQ(client.received, AskedForAuto + Probe + Erase + Shown + "\r\n\x1b[0m")
+      << testing::PrintToString(client.received);
 }
 
 // The port that a server logged it listens on, read from its log file.
@@ -260,15 +316,25 @@ TEST_F(DoorTelnetTest, ServedThroughSocat) {
 }
 
 // The example script, with the built program first on its PATH: it serves a
-// connection; on a port already taken it ends at once with an error.
+// connection; on a port already taken it ends at once with an error. Started
+// as root it would serve as nobody, who may not read this test's folder: it is
+// told to serve as the test's own user and group (the installed package's
+// check runs it as nobody).
 TEST_F(DoorTelnetTest, TheTcpserverExampleServesAConnection) {
   if (!have("/usr/bin/tcpserver")) GTEST_SKIP() << "tcpserver (ucspi-tcp) is not installed";
   std::string script = std::string(QUOTE_DOOR_EXAMPLES) + "/tcpserver.sh";
+  const passwd *user = getpwuid(geteuid());
+  const group *own_group = getgrgid(getegid());
+  ASSERT_NE(user, nullptr);
+  ASSERT_NE(own_group, nullptr);
+  std::string as_user = std::string("QUOTE_DOOR_USER=") + user->pw_name;
+  std::string as_group = std::string("QUOTE_DOOR_GROUP=") + own_group->gr_name;
   auto on_port = [&](int port) {
     return Launch{
         .args = {script, "L", quotes},
         .env = {"PATH=" + std::filesystem::path(Door).parent_path().string() + ":/usr/bin:/bin",
-                "QUOTE_DOOR_ADDRESS=127.0.0.1", "QUOTE_DOOR_PORT=" + std::to_string(port)}};
+                "QUOTE_DOOR_ADDRESS=127.0.0.1", "QUOTE_DOOR_PORT=" + std::to_string(port), as_user,
+                as_group}};
   };
   int port = free_port();
   ASSERT_GT(port, 0);
@@ -294,6 +360,36 @@ TEST_F(DoorTelnetTest, TheTcpserverExampleServesAConnection) {
   EXPECT_FALSE(refused.timed_out);
   EXPECT_NE(refused.exit_code, 0);
   EXPECT_NE(refused.err.find("unable to bind"), std::string::npos) << refused.err;
+}
+
+// A line-mode client sends the key with its Enter, and its caller types on:
+// the door reads what is left before it closes, so that the caller gets every
+// byte of the screen and a clean end (a FIN), not a reset. The connection is
+// handed over as systemd's Accept=yes does: the TCP socket itself.
+TEST_F(DoorTelnetTest, ServingEndsWithAFinWhateverTheCallerSentAfterTheKey) {
+  if (!have("/usr/bin/systemd-socket-activate"))
+    GTEST_SKIP() << "systemd-socket-activate is not installed";
+  int port = free_port();
+  ASSERT_GT(port, 0);
+  pid_t server = testing_support::start_program(
+      {.args = {"/usr/bin/systemd-socket-activate", "--accept", "--inetd", "-l",
+                "127.0.0.1:" + std::to_string(port), Door, "--telnet", "L", quotes}},
+      (dir.path() / "activate.out").string(), (dir.path() / "activate.err").string());
+  ASSERT_GT(server, 0);
+  {
+    TcpClient client(port);
+    ASSERT_TRUE(client.connected()) << "nothing listens on port " << port;
+    ASSERT_TRUE(client.wait_for("KEY\x1b[0;37m ]", testing_support::scaled(10s)))
+        << testing::PrintToString(client.received);
+    client.send("k\r\n" + std::string(3000, 'y'));
+    EXPECT_TRUE(client.read_to_clean_end(testing_support::scaled(10s)))
+        << "the connection was reset, or not closed";
+    EXPECT_TRUE(client.received.starts_with(Asked)) << testing::PrintToString(client.received);
+    EXPECT_TRUE(client.received.ends_with(Shown + "\r\n\x1b[0m"))
+        << testing::PrintToString(client.received);
+  }
+  // It serves on until stopped: this test started it, and stops it.
+  testing_support::wait_program(server, std::chrono::steady_clock::now() + 200ms);
 }
 
 TEST_F(DoorTelnetTest, TheSystemdUnitsVerifyAndServeAConnection) {

@@ -7,6 +7,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -64,6 +65,45 @@ std::string append(const std::string &log, const std::string &line) {
     runtime::system::close_file(fd);
   }
   return failure == 0 ? "" : door::log_failure(log, failure);
+}
+
+// A log that cannot be opened says why: its folder is missing, or the user
+// may not write it or its folder (a read-only file is denied as an access
+// list denies).
+TEST(WindowsLog, AMissingFolderAndAFileTheUserMayNotWriteAreToldApart) {
+  TempDir dir;
+  std::string folder = (dir.path() / "logs").string();
+  std::string missing = (dir.path() / "logs" / "quote-door.log").string();
+  int failure = 0;
+  EXPECT_LT(door::open_log(missing.c_str(), failure), 0);
+  EXPECT_EQ(door::log_open_failure(missing, failure),
+            "cannot append to the log " + missing + ": the folder " + folder +
+                " does not exist; the line is not written");
+
+  wchar_t name[257];
+  DWORD size = 257;
+  ASSERT_TRUE(GetUserNameW(name, &size));
+  std::string user = runtime::utf8_of(std::wstring_view(name, size - 1));
+  std::string kept = dir.write("kept.log", "a line\n");
+  std::wstring wide = runtime::wide_path(kept);
+  ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
+  failure = 0;
+  int fd = door::open_log(kept.c_str(), failure);
+  // wine run by root lets root write a read-only file: the denial is then
+  // the one Windows would give.
+  if (fd >= 0) {
+    runtime::system::close_file(fd);
+    failure = EACCES;
+  }
+  SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(door::log_open_failure(kept, failure),
+            "cannot append to the log " + kept + ": the user " + user +
+                " may not write it; the line is not written");
+  EXPECT_EQ(contents(kept), "a line\n");
+  std::string unmade = (dir.path() / "new.log").string();
+  EXPECT_EQ(door::log_open_failure(unmade, EACCES),
+            "cannot append to the log " + unmade + ": the user " + user +
+                " may not write the folder " + dir.path().string() + "; the line is not written");
 }
 
 // Another handle's lock of the whole file is mandatory on Windows: the line

@@ -106,11 +106,12 @@ TEST(WindowsRunLog, ALogThatIsNoRegularFileHoldsNoRun) {
   ASSERT_TRUE(CreateDirectoryW(runtime::wide_path(folder).c_str(), nullptr));
   struct Case {
     std::string log;
-    const char *reason;
+    std::string reason;
   } cases[] = {
       {folder, "a folder"},
       {"NUL", "refused as not a regular file"},
-      {(dir.path() / "none" / "runs.log").string(), "not found"},
+      {(dir.path() / "none" / "runs.log").string(),
+       "the folder " + (dir.path() / "none").string() + " does not exist"},
   };
   for (const Case &c : cases) {
     Finished run = testing_support::run_program(run_with_log(dir, c.log, "0"));

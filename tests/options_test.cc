@@ -33,8 +33,10 @@ std::string described(const Options &options) {
                             {"log", &options.log},
                             {"fortune", &options.fortune}})
     if (!text->empty()) out << " " << name << "=" << *text;
-  for (auto [name, flag] :
-       {std::pair{"utf8", options.utf8}, {"crlf", options.crlf}, {"no-wait", options.no_wait}})
+  if (options.charset != door::Charset::Auto)
+    out << " charset=" << door::charset_name(options.charset);
+  if (options.columns) out << " columns=" << *options.columns;
+  for (auto [name, flag] : {std::pair{"crlf", options.crlf}, {"no-wait", options.no_wait}})
     if (flag) out << " " << name;
   if (options.telnet)
     out << " telnet=" << (*options.telnet == door::Telnet::Mode::Serve ? "serve" : "proxy");
@@ -67,7 +69,15 @@ TEST(OptionTable, CommandLinesSetWhatTheyName) {
       {{"-Ddoor32.sys"}, "run dropfile=door32.sys"},
       {{"--dropfile=DOOR.SYS"}, "run dropfile=DOOR.SYS"},
       {{"--timeout", "31622400"}, "run timeout=31622400"},
-      {{"--utf8", "--crlf", "--telnet", "--no-wait"}, "run utf8 crlf no-wait telnet=serve"},
+      {{"--utf8", "--crlf", "--telnet", "--no-wait"}, "run charset=utf8 crlf no-wait telnet=serve"},
+      {{"--charset", "cp437"}, "run charset=cp437"},
+      {{"--charset=ascii"}, "run charset=ascii"},
+      {{"--charset=ascii", "--charset=auto"}, "run"},
+      // --utf8 is --charset=utf8, and --no-utf8 the default again, whichever set it.
+      {{"--charset=ascii", "--utf8"}, "run charset=utf8"},
+      {{"--charset=cp437", "--no-utf8"}, "run"},
+      {{"--columns", "40"}, "run columns=40"},
+      {{"--columns=1", "--columns=999"}, "run columns=999"},
       {{"--telnet=proxy", "L"}, "run telnet=proxy [L]"},
       {{"--telnet", "L"}, "run telnet=serve [L]"},
       {{"--telnet", "proxy"}, "run telnet=proxy"},
@@ -136,6 +146,15 @@ TEST(OptionTable, BadCommandLinesSayWhyInOneLine) {
        "invalid value '31622401' for '--timeout': whole seconds from 1 to 31622400 (a year)"},
       {{"--home="}, "invalid value '' for '--home': DIR may not be empty"},
       {{"--telnet=relay"}, "invalid value 'relay' for '--telnet': serve, proxy, raw, yes or no"},
+      {{"--charset=latin1"}, "invalid value 'latin1' for '--charset': auto, cp437, utf8 or ascii"},
+      {{"--charset=UTF-8"}, "invalid value 'UTF-8' for '--charset': auto, cp437, utf8 or ascii"},
+      {{"--charset"}, "option '--charset' needs a value"},
+      {{"--columns", "0"},
+       "invalid value '0' for '--columns': a whole number of columns from 1 to 999"},
+      {{"--columns", "1000"},
+       "invalid value '1000' for '--columns': a whole number of columns from 1 to 999"},
+      {{"--columns=40x25"},
+       "invalid value '40x25' for '--columns': a whole number of columns from 1 to 999"},
       {{"--no-telnet=proxy"}, "option '--no-telnet' takes no value"},
       {{"--dropfile-format", "door33.sys"},
        "invalid value 'door33.sys' for '--dropfile-format': DOOR32.SYS, DOOR.SYS, DORINFO.DEF or "
@@ -176,7 +195,9 @@ TEST(OptionTable, EveryRowIsWhole) {
     if (row.negatable) {
       EXPECT_EQ(door::find_option("--no-" + name, negated), &row) << name;
       EXPECT_TRUE(negated) << name;
-      EXPECT_TRUE(row.effect == door::Effect::Flag || row.effect == door::Effect::Telnet) << name;
+      EXPECT_TRUE(row.effect == door::Effect::Flag || row.effect == door::Effect::Telnet ||
+                  row.effect == door::Effect::Charset)
+          << name;
     }
     if (row.letter) {
       EXPECT_EQ(door::find_option(std::string("-") + row.letter, negated), &row);
@@ -217,6 +238,35 @@ std::string in_roff(const std::string &name) {
   std::string escaped;
   for (char c : name) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
   return escaped;
+}
+
+// Each sysop's tool is one row, whose option, FILE and line of the usage come
+// from it.
+TEST(OptionTable, EveryToolIsAnOptionAndALineOfTheUsage) {
+  std::string help = door::usage("quote-door");
+  std::string head = help.substr(0, help.find("\nShow a random quote"));
+  for (const door::ToolRow &tool : door::ToolRows) {
+    std::string name = std::string("--") + tool.name;
+    bool negated = true;
+    const door::OptionRow *row = door::find_option(name, negated);
+    ASSERT_NE(row, nullptr) << name << " is no option";
+    EXPECT_EQ(row->effect, door::Effect::Tool) << name;
+    EXPECT_EQ(row->tool, tool.tool) << name;
+    EXPECT_EQ(row->operand, tool.file_required ? door::Operand::Required : door::Operand::Attached)
+        << name;
+    Options options;
+    std::string error;
+    ASSERT_TRUE(door::parse_options({name, "a.txt", "b.txt"}, options, error)) << error;
+    EXPECT_EQ(options.action, door::Action::Tool) << name;
+    EXPECT_EQ(options.tool, tool.tool) << name;
+    std::string usage_line = tool.file_required ? name + " FILE..." : name;
+    EXPECT_TRUE(names(head, usage_line)) << usage_line << " is not in the usage:\n" << head;
+  }
+  Options options;
+  std::string error;
+  EXPECT_FALSE(door::parse_options({"--list", "--from-fortune", "f"}, options, error));
+  EXPECT_EQ(error, "only one of --check, --list and --from-fortune at a time");
+  EXPECT_NE(head.find("  quote-door --check|--list [FILE]...\n"), std::string::npos) << head;
 }
 
 TEST(OptionTable, HelpAndTheManualListEveryOption) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/host_calls.h"
-#include "quotes/quote_file.h"
+#include "quotes/random_quote.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // Several quote files: their names with fortune's percentages, their shares
 // of the draws, and many draws, from seeds fixed here, of the file the host
 // hands the plug-in and of the quote the plug-in then draws in it.
-#include "door/quote_files.h"
+#include "door/quote_draw.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,8 +17,8 @@
 
 #include "door/options.h"
 #include "door/read_plan.h"
+#include "quote_format/quote_reading.h"
 #include "runtime/runtime.h"
-#include "sysop_tools/quote_reading.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -156,7 +156,7 @@ TEST(QuoteSource, PercentagesAddUpTo100AtMost) {
 }
 
 // The host's count for the draw keeps to the plug-in's reading, which the
-// sysop tools' reading follows: pieces of 299 bytes, separators, CR and NUL.
+// hosts' reading of each quote follows: pieces of 299 bytes, separators, CR and NUL.
 TEST(QuoteDraw, CountsAsTheQuoteFileIsRead) {
   TempDir dir;
   std::mt19937 random(20261220);
@@ -183,7 +183,7 @@ TEST(QuoteDraw, CountsAsTheQuoteFileIsRead) {
     while (reader.next(piece)) quotes.take(piece);
     quotes.finish();
     // In chunks cut anywhere, as reads of the file may cut it.
-    door::QuoteCounter counter;
+    quote_reading::ChunkCounter counter;
     for (size_t at = 0; at < text.size();) {
       size_t chunk = std::min<size_t>(1 + random() % 700, text.size() - at);
       counter.take(text.data() + at, chunk);
@@ -194,7 +194,8 @@ TEST(QuoteDraw, CountsAsTheQuoteFileIsRead) {
       int fd = open(dir.write("q.txt", text).c_str(), O_RDONLY | O_CLOEXEC);
       ASSERT_GE(fd, 0);
       int read_error = -1;
-      EXPECT_EQ(door::count_quotes(fd, read_error), quotes.count());
+      EXPECT_EQ(quote_reading::count_quotes(fd, runtime::FileCharset::Cp437, read_error),
+                quotes.count());
       EXPECT_EQ(read_error, 0);
       close(fd);
     }

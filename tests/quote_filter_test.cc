@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "door/quote_choice.h"
+#include "quote_format/quote_filter.h"
+#include "quote_format/quote_reading.h"
 #include "runtime/system.h"
-#include "sysop_tools/quote_filter.h"
-#include "sysop_tools/quote_reading.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -47,7 +47,11 @@ TEST(QuoteFilter, PassesTheQuotesThatMatchAndFitTheLength) {
       {"a dot takes a byte past ASCII", {.match = "^caf.$"}, "caf\x82", true},
       // A pattern in UTF-8, as a terminal types it, is read as code page 437.
       {"UTF-8 e acute is byte 0x82", {.match = "caf\u00e9"}, "caf\x82", true},
-      {"UTF-8 box drawing is its byte", {.match = "\u2500\u2591"}, "a\xc4\xb0" "b", true},
+      {"UTF-8 box drawing is its byte",
+       {.match = "\u2500\u2591"},
+       "a\xc4\xb0"
+       "b",
+       true},
       {"a stand-in is taken literally", {.match = "wait\u2026"}, "wait...", true},
       {"a stand-in's dots are no wildcards", {.match = "wait\u2026"}, "waitabc", false},
       {"a curly quote stands for a straight one", {.match = "\u201chi"}, "say \"hi", true},
@@ -153,7 +157,8 @@ TEST(QuoteFilter, CountsTheQuotesOfAFileThatPass) {
     int fd = runtime::system::open_regular_file(path, size);
     ASSERT_GE(fd, 0);
     int read_error = -1;
-    EXPECT_EQ(door::count_passing(fd, filter, read_error), row.passing) << row.pattern;
+    EXPECT_EQ(door::count_passing(fd, runtime::FileCharset::Cp437, filter, read_error), row.passing)
+        << row.pattern;
     EXPECT_EQ(read_error, 0);
     runtime::system::close_file(fd);
   }

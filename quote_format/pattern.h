@@ -2,8 +2,8 @@
 // A POSIX extended regular expression, matched against the bytes of a quote:
 // the system's regcomp where there is one, the C++ library's POSIX grammar on
 // Windows, which has none.
-#ifndef SYSOP_TOOLS_PATTERN_H
-#define SYSOP_TOOLS_PATTERN_H
+#ifndef QUOTE_FORMAT_PATTERN_H
+#define QUOTE_FORMAT_PATTERN_H
 
 #include <memory>
 #include <string>

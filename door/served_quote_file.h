@@ -2,8 +2,8 @@
 // The door host's file services: the run's quote file served from the
 // descriptor it was opened on, --file's under a short name, and a watch over
 // it that says on standard error why a caller saw no quote.
-#ifndef DOOR_QUOTE_FILE_WATCH_H
-#define DOOR_QUOTE_FILE_WATCH_H
+#ifndef DOOR_SERVED_QUOTE_FILE_H
+#define DOOR_SERVED_QUOTE_FILE_H
 
 #include <cstdint>
 #include <optional>
@@ -12,8 +12,8 @@
 
 #include "door/quote_choice.h"
 #include "host/host_services.h"
-#include "sysop_tools/quote_filter.h"
-#include "sysop_tools/quote_reading.h"
+#include "quote_format/quote_filter.h"
+#include "quote_format/quote_reading.h"
 
 namespace door {
 

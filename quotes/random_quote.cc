@@ -2,7 +2,7 @@
 // Reads the quote file twice: once to count its quotes, once to collect the
 // chosen one. Quotes are runs of text lines between lines holding a single
 // "*"; empty lines are ignored everywhere.
-#include "quotes/quote_file.h"
+#include "quotes/random_quote.h"
 
 #include <bit>
 #include <cstdint>

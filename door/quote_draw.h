@@ -2,16 +2,16 @@
 // Several quote files in one run: each named as fortune names them, with an
 // optional share of the draws, counted, and one of them chosen so that the
 // plug-in draws its quote from that file alone.
-#ifndef DOOR_QUOTE_FILES_H
-#define DOOR_QUOTE_FILES_H
+#ifndef DOOR_QUOTE_DRAW_H
+#define DOOR_QUOTE_DRAW_H
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "host/contract_values.h"
-#include "sysop_tools/quote_filter.h"
+#include "quote_format/quote_filter.h"
+#include "runtime/file_charset.h"
 
 namespace door {
 
@@ -36,37 +36,6 @@ bool parse_quote_source(const std::string &given, QuoteSource &source, std::stri
 // The percentages may add up to 100 or less; false, with the figures in
 // error, when they add up to more.
 bool percentages_fit(const std::vector<QuoteSource> &sources, std::string &error);
-
-// Counts quotes as the plug-in does, a piece of at most 299 bytes at a time,
-// as read_line hands them over, without keeping any text: a run of text
-// pieces between separators is one quote. The sysop tools' reading keeps each
-// quote's text, at some ten times the cost, which a run would pay for every
-// file it draws from.
-class QuoteCounter {
- public:
-  // The file's next bytes, in chunks of any size.
-  void take(const char *bytes, size_t size);
-  // At the end of the file: the number of quotes.
-  size_t finish();
-
- private:
-  static constexpr size_t Limit = LineBufferSize - 1;
-  // What the piece's text holds so far: nothing, spaces, spaces and one "*"
-  // with perhaps spaces after it (a separator), or anything else.
-  enum class Lead { None, Spaces, Star, Text };
-
-  void end_piece();
-
-  Lead lead_ = Lead::None;
-  bool settled_ = false;  // the piece's kind is known: read on to its end
-  size_t length_ = 0;     // bytes of the piece so far
-  bool in_quote_ = false;
-  size_t count_ = 0;
-};
-
-// The quotes in the quote file on fd, counted by the plug-in's rules, with
-// the errno of a read that failed, or 0, in read_error.
-size_t count_quotes(int fd, int &read_error);
 
 // The share of the draws of each file, in the sources' order, from the files'
 // quote counts: a file with a percentage takes that part, the part left is

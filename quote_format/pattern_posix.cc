@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // A pattern compiled by the C library's regcomp.
-#include "sysop_tools/pattern.h"
+#include "quote_format/pattern.h"
 
 #include <regex.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Several quote files: their names, their shares of the draws, and the count
 // of each that decides which one the plug-in is handed.
-#include "door/quote_files.h"
+#include "door/quote_draw.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +14,7 @@
 #include "common/platform.h"
 #include "common/strfile_index.h"
 #include "door/read_plan.h"
+#include "quote_format/quote_reading.h"
 #include "runtime/runtime.h"
 #include "runtime/system.h"
 
@@ -63,68 +64,6 @@ bool percentages_fit(const std::vector<QuoteSource> &sources, std::string &error
   error = "the quote files' percentages add up to " + std::to_string(sum) + "% (" + figures +
           "), over 100%";
   return false;
-}
-
-void QuoteCounter::take(const char *bytes, size_t size) {
-  const char *end = bytes + size;
-  while (bytes < end) {
-    if (settled_) {
-      // The kind is settled: on to the piece's end, the line's or the limit's.
-      size_t left = std::min(static_cast<size_t>(end - bytes), Limit - length_);
-      const void *feed = std::memchr(bytes, '\n', left);
-      size_t taken = feed ? static_cast<size_t>(static_cast<const char *>(feed) - bytes) + 1 : left;
-      bytes += taken;
-      length_ += taken;
-      if (feed || length_ == Limit) end_piece();
-      continue;
-    }
-    char c = *bytes++;
-    ++length_;
-    if (c == '\n') {
-      end_piece();
-      continue;
-    }
-    if (c == '\r' || c == '\0') {
-      settled_ = true;  // the rest of the line is no part of the text
-    } else if (c == ' ') {
-      if (lead_ == Lead::None) lead_ = Lead::Spaces;
-    } else if (c == '*' && (lead_ == Lead::None || lead_ == Lead::Spaces)) {
-      lead_ = Lead::Star;
-    } else {
-      lead_ = Lead::Text;
-      settled_ = true;
-    }
-    if (length_ == Limit) end_piece();
-  }
-}
-
-size_t QuoteCounter::finish() {
-  if (length_ > 0) end_piece();
-  if (in_quote_) ++count_;
-  in_quote_ = false;
-  return count_;
-}
-
-void QuoteCounter::end_piece() {
-  if (lead_ == Lead::Star) {
-    if (in_quote_) ++count_;
-    in_quote_ = false;
-  } else if (lead_ != Lead::None) {
-    in_quote_ = true;
-  }
-  lead_ = Lead::None;
-  settled_ = false;
-  length_ = 0;
-}
-
-size_t count_quotes(int fd, int &read_error) {
-  QuoteCounter counter;
-  char buffer[64 * 1024];
-  ptrdiff_t got = 0;
-  while ((got = runtime::system::read_file(fd, buffer, sizeof buffer)) > 0)
-    counter.take(buffer, static_cast<size_t>(got));
-  read_error = got < 0 ? errno : 0;
-  return counter.finish();
 }
 
 std::vector<uint64_t> draw_weights(const std::vector<QuoteSource> &sources,
@@ -205,7 +144,8 @@ QuoteDraw count_for_draw(const std::vector<PlannedFile> &files, const QuoteFilte
     seen.push_back({identity, file.shown});
     int read_error = 0;
     if (runtime::system::rewind_file(fd))
-      quotes[i] = filter ? count_passing(fd, *filter, read_error) : count_quotes(fd, read_error);
+      quotes[i] = filter ? count_passing(fd, file.held.charset(), *filter, read_error)
+                         : quote_reading::count_quotes(fd, file.held.charset(), read_error);
     if (read_error != 0) {
       quotes[i] = 0;
       draw.notes.push_back(file.shown + ": " + reason_of(read_error) + "; left out of the draw");

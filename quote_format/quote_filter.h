@@ -4,14 +4,15 @@
 // A filter reads a quote's text as the plug-in holds it: its lines joined,
 // within the quote buffer's room, attribution included, in the quote file's
 // own bytes (code page 437).
-#ifndef SYSOP_TOOLS_QUOTE_FILTER_H
-#define SYSOP_TOOLS_QUOTE_FILTER_H
+#ifndef QUOTE_FORMAT_QUOTE_FILTER_H
+#define QUOTE_FORMAT_QUOTE_FILTER_H
 
 #include <cstddef>
 #include <optional>
 #include <string>
 
-#include "sysop_tools/pattern.h"
+#include "quote_format/pattern.h"
+#include "runtime/file_charset.h"
 
 namespace door {
 
@@ -48,10 +49,11 @@ class QuoteFilter {
   std::string described_;
 };
 
-// The quotes of the quote file on fd that pass filter, counted by the
-// plug-in's rules in bounded memory, with the errno of a read that failed,
-// or 0, in read_error.
-size_t count_passing(int fd, const QuoteFilter &filter, int &read_error);
+// The quotes of the quote file on fd, read in charset, that pass filter,
+// counted by the plug-in's rules in bounded memory, with the errno of a read
+// that failed, or 0, in read_error.
+size_t count_passing(int fd, runtime::FileCharset charset, const QuoteFilter &filter,
+                     int &read_error);
 
 }  // namespace door
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The quote file and the random choice of one of its quotes.
-#ifndef QUOTES_QUOTE_FILE_H
-#define QUOTES_QUOTE_FILE_H
+#ifndef QUOTES_RANDOM_QUOTE_H
+#define QUOTES_RANDOM_QUOTE_H
 
 #include "host/contract_values.h"
 

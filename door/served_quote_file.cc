@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The run's quote file served from its descriptor, and what a run says when
 // it showed no quote.
-#include "door/quote_file_watch.h"
+#include "door/served_quote_file.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,7 +13,6 @@
 #include "common/platform.h"
 #include "common/strfile_index.h"
 #include "door/door_host.h"
-#include "door/quote_files.h"
 #include "door/read_plan.h"
 #include "host/contract_values.h"
 #include "host/service_types.h"
@@ -26,20 +25,6 @@ namespace {
 constexpr size_t PathLimit = PathSize - 1;  // the longest path the plug-in takes
 
 DoorHost &self(void *host) { return runtime::host_of<DoorHost>(host); }
-
-// The kind of a line as read_line gave it, line end and all, by the rules of
-// quote_reading::kind_of: told by its first character, for most lines.
-quote_reading::LineKind kind_of_line(const char *line) {
-  auto ends = [](char c) { return c == '\0' || c == '\n' || c == '\r'; };
-  const char *at = line;
-  while (*at == ' ') ++at;
-  if (*at == '*') {
-    do ++at;
-    while (*at == ' ');
-    return ends(*at) ? quote_reading::LineKind::Separator : quote_reading::LineKind::Text;
-  }
-  return at == line && ends(*at) ? quote_reading::LineKind::Empty : quote_reading::LineKind::Text;
-}
 
 void say_nothing_shown(const std::string &what) { diagnose("no quote shown: " + what); }
 
@@ -69,7 +54,7 @@ host_file *watched_open(void *host, const char *path, const char *mode) {
   if (!index.empty()) reason = index;
   host_file *file = nullptr;
   if (index.empty() && planned->held.fd() >= 0 && !std::strpbrk(mode, "wa+"))
-    file = runtime::open_held_file(planned->held.fd());
+    file = runtime::open_held_file(planned->held.fd(), planned->held.charset());
   if (!file) {
     bool home_file = std::string_view(path).starts_with(HomeDrive);
     if (home_file && reason == "not found")
@@ -103,7 +88,8 @@ char *counted_read_line(void *host, char *buffer, int size, host_file *file) {
   char *line = runtime::read_line(host, buffer, size, file);
   if (!line || watch.unrewound != file) return line;
   if (!filter) {
-    watch.counter.take(kind_of_line(line));
+    // The line, its NUL and whatever follows lie within the buffer's size.
+    watch.counter.take(quote_reading::kind_of(line, line + size));
     return line;
   }
   std::string_view text = quote_reading::text_of(line);
@@ -136,9 +122,10 @@ void watched_close(void *host, host_file *file) {
   QuoteFileWatch &watch = self(host).watch;
   if (watch.unrewound != file) return;
   watch.unrewound = nullptr;
-  int fd = watch.unrewound_file->held.fd();
+  const HeldFile &held = watch.unrewound_file->held;
   int read_error = 0;
-  if (runtime::system::rewind_file(fd) && count_quotes(fd, read_error) == 0 && read_error == 0)
+  if (runtime::system::rewind_file(held.fd()) &&
+      quote_reading::count_quotes(held.fd(), held.charset(), read_error) == 0 && read_error == 0)
     say_nothing_shown(watch.unrewound_file->shown + ": no quote in it");
 }
 

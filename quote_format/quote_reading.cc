@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The hosts' reading of the quote file: pieces, kinds and joined quotes.
-#include "sysop_tools/quote_reading.h"
+#include "quote_format/quote_reading.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-
-#include "runtime/system.h"
 
 namespace quote_reading {
 
@@ -19,26 +18,18 @@ std::string_view text_of(std::string_view piece) {
   return piece.substr(0, piece.find_first_of(std::string_view("\n\r\0", 3)));
 }
 
-LineKind kind_of(std::string_view text) {
-  if (text.empty()) return LineKind::Empty;
-  size_t star = text.find_first_not_of(' ');
-  if (star == std::string_view::npos || text[star] != '*') return LineKind::Text;
-  return text.find_first_not_of(' ', star + 1) == std::string_view::npos ? LineKind::Separator
-                                                                         : LineKind::Text;
-}
-
 size_t attribution_start(std::string_view joined) {
   size_t marker = joined.find(AttributionMarker);
   return marker == std::string_view::npos ? marker : marker + 1;
 }
 
 bool PieceReader::fill() {
-  if (fd_ < 0) return false;
+  if (!reading_) return false;
   chunk_.resize(ReadSize);
-  ptrdiff_t got = runtime::system::read_file(fd_, chunk_.data(), chunk_.size());
+  ptrdiff_t got = source_.read(chunk_.data(), chunk_.size());
   if (got < 0) error_ = errno;
   if (got <= 0) {
-    fd_ = -1;  // nothing more is read after the end or an error
+    reading_ = false;  // nothing more is read after the end or an error
     return false;
   }
   view_ = std::string_view(chunk_.data(), static_cast<size_t>(got));
@@ -74,6 +65,51 @@ bool PieceReader::next(Piece &piece) {
     offset_ += piece_.size();
   }
   return true;
+}
+
+void ChunkCounter::take(const char *bytes, size_t size) {
+  const char *end = bytes + size;
+  if (carried_size_ > 0) {
+    // The piece the last chunk cut ends at a line feed or at the limit.
+    size_t left = std::min(size, PieceLimit - carried_size_);
+    const void *feed = std::memchr(bytes, '\n', left);
+    size_t taken = feed ? static_cast<size_t>(static_cast<const char *>(feed) - bytes) + 1 : left;
+    std::memcpy(carried_ + carried_size_, bytes, taken);
+    carried_size_ += taken;
+    bytes += taken;
+    if (!feed && carried_size_ < PieceLimit) return;
+    counter_.take(kind_of(carried_, carried_ + carried_size_));
+    carried_size_ = 0;
+  }
+  while (bytes < end) {
+    size_t left = std::min(static_cast<size_t>(end - bytes), PieceLimit);
+    const void *feed = std::memchr(bytes, '\n', left);
+    if (!feed && left < PieceLimit) {
+      std::memcpy(carried_, bytes, left);
+      carried_size_ = left;
+      return;
+    }
+    const char *piece_end = feed ? static_cast<const char *>(feed) + 1 : bytes + PieceLimit;
+    counter_.take(kind_of(bytes, piece_end));
+    bytes = piece_end;
+  }
+}
+
+size_t ChunkCounter::finish() {
+  if (carried_size_ > 0) counter_.take(kind_of(carried_, carried_ + carried_size_));
+  carried_size_ = 0;
+  return counter_.count();
+}
+
+size_t count_quotes(int fd, runtime::FileCharset charset, int &read_error) {
+  ChunkCounter counter;
+  runtime::Cp437Reader reader(fd, charset);
+  char buffer[ReadSize];
+  ptrdiff_t got = 0;
+  while ((got = reader.read(buffer, sizeof buffer)) > 0)
+    counter.take(buffer, static_cast<size_t>(got));
+  read_error = got < 0 ? errno : 0;
+  return counter.finish();
 }
 
 bool QuoteJoiner::end_quote() {

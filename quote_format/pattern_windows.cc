@@ -3,7 +3,7 @@
 // classic locale.
 #include <regex>
 
-#include "sysop_tools/pattern.h"
+#include "quote_format/pattern.h"
 
 namespace door {
 
