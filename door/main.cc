@@ -342,6 +342,9 @@ int main(int argc, char **argv) {
   // A module that the runtime must end mid-call leaves the terminal as it was, too.
   runtime::before_fatal_exit(door::put_terminal_back);
 
+  // A caller who hangs up ends the output, not the program: from the
+  // connection's first bytes, a served telnet's opening, on.
+  door::survive_a_broken_line();
   door::Connection connection(line);
   std::optional<int> columns = options.columns;
   if (!columns && door::line_system::is_terminal(line.out))
@@ -375,6 +378,11 @@ int main(int argc, char **argv) {
   }
   // From here on the run reads its quotes and talks to its caller, and nothing more.
   door::confine(options, plan, owns_connection(options) ? line.out : door::NoLine);
+  // A run cut before its key wait still logs its line.
+  door::before_quiet_end(door::RunLog::write_pending);
+  if (line.door) door::end_quietly_on_hangup();
+  if (line.deadline && !supervised) door::end_run_at(*line.deadline + Backstop);
+
   // The caller's terminal is asked once its keys are single, so that its
   // answers need no Enter, and once the module has loaded, so that a run
   // that cannot serve sends the caller nothing.
@@ -384,13 +392,6 @@ int main(int argc, char **argv) {
     screen.show_as(high_bytes.table(found.charset.value_or(charset)), columns.value_or(0));
     screen.send_first(found.erase);
   }
-
-  // A caller who hangs up ends the output, not the program.
-  door::survive_a_broken_line();
-  // A run cut before its key wait still logs its line.
-  door::before_quiet_end(door::RunLog::write_pending);
-  if (line.door) door::end_quietly_on_hangup();
-  if (line.deadline && !supervised) door::end_run_at(*line.deadline + Backstop);
   plugin.bind(host.table, static_cast<runtime::Runtime *>(&host), door::HomeDrive);
 
   std::vector<const char *> arguments = {argc > 0 ? argv[0] : "quote-door"};

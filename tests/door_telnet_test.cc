@@ -2,12 +2,15 @@
 // quote-door speaking telnet: on a BBS's socket, serving a connection by
 // itself, and behind real socket servers on 127.0.0.1.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -128,6 +131,39 @@ TEST_F(DoorTelnetTest, ServingItselfAsksForCharacterModeAndRefusesTheRest) {
   Finished end = caller.finish(10s);
   EXPECT_EQ(end.exit_code, 0);
   EXPECT_TRUE(end.out.ends_with(Shown + "\r\n\x1b[0m"));
+}
+
+// A caller gone before the first byte: the served connection's opening meets
+// a broken pipe, and the run ends quietly with status 0, not by SIGPIPE.
+TEST_F(DoorTelnetTest, ACallerGoneBeforeTheOpeningEndsTheRunQuietly) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  close(out[0]);
+  pid_t child = fork();
+  ASSERT_GE(child, 0) << "fork failed";
+  if (child == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(out[1], 1);
+    dup2(null, 2);
+    signal(SIGPIPE, SIG_DFL);  // as a BBS starts its doors
+    execl(Door.c_str(), Door.c_str(), "--telnet", "--no-wait", "L", quotes.c_str(), nullptr);
+    _exit(127);
+  }
+  close(out[1]);
+  int status = 0;
+  auto until = std::chrono::steady_clock::now() + testing_support::scaled(10s);
+  pid_t ended = 0;
+  while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < until)
+    usleep(10000);
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the run did not end";
+  }
+  ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // A client whose terminal does not answer the probe: its terminal type
