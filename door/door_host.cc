@@ -41,7 +41,7 @@ int report_label(void *host, int, const char *label) {
   std::string_view reported = label;
   bool cut = reported.size() == LabelSize - 1 && given.size() > reported.size() &&
              given.starts_with(reported);
-  self(host).log.labelled(cut ? given : std::string(reported));
+  self(host).labelled(cut ? given : std::string(reported));
   return 0;
 }
 
@@ -92,7 +92,29 @@ DoorHost::DoorHost(Screen &shown_on, Connection &caller, DoorSettings set_to)
   log.start(settings.log, settings.node, settings.user);
 }
 
+void DoorHost::report_to(SupervisorLink *link) {
+  supervisor_ = link;
+  install<HOST_READ_LINE>(table, counted_read_line);
+}
+
+// The supervisor writes the label it handed and the file as the sysop named
+// it, whatever the plug-in says.
+void DoorHost::labelled(const std::string &label) {
+  if (supervisor_)
+    supervisor_->labelled();
+  else
+    log.labelled(label);
+}
+
+void DoorHost::opened(size_t index) {
+  if (supervisor_)
+    supervisor_->opened(index);
+  else
+    log.opened((*settings.files)[index].shown);
+}
+
 void DoorHost::write_log() {
+  if (supervisor_) return supervisor_->shown(watch.quote);
   std::string error;
   if (!log.write(watch.quote, error)) diagnose(error);
 }

@@ -13,6 +13,7 @@
 #include "caller_line/screen.h"
 #include "door/read_plan.h"
 #include "door/served_quote_file.h"
+#include "door/supervisor.h"
 #include "runtime/runtime.h"
 
 namespace door {
@@ -46,16 +47,25 @@ struct DoorHost : runtime::Runtime {
   const DoorSettings settings;
   host_service table[HOST_SERVICE_COUNT];
   QuoteFileWatch watch;  // what the plug-in did with its quote file
-  RunLog log;            // the run's line, from report_label on
+  RunLog log;            // the run's line, from report_label on, in a run of one process
 
   // The quote file that the plug-in is handed, or null.
   const PlannedFile *served_file() const {
     return settings.files && settings.served ? &(*settings.files)[*settings.served] : nullptr;
   }
 
+  // From here on the run's line is the supervisor's to write, told through link.
+  void report_to(SupervisorLink *link);
+  // The plug-in has reported this label.
+  void labelled(const std::string &label);
+  // The plug-in has opened the quote file of this index in settings.files.
+  void opened(size_t index);
   // Writes the run's line to the log, with the quote shown, unless it was
   // written; a failure is said on standard error.
   void write_log();
+
+ private:
+  SupervisorLink *supervisor_ = nullptr;
 };
 
 }  // namespace door
