@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@
 #include "door/drop_file_report.h"
 #include "door/locate.h"
 #include "door/options.h"
+#include "door/quote_of_the_day.h"
 #include "door/read_plan.h"
 #include "door/served_quote_file.h"
 #include "quote_format/quote_filter.h"
@@ -313,8 +315,19 @@ int main(int argc, char **argv) {
   if (!columns && door::line_system::is_terminal(line.out))
     columns = door::line_system::terminal_columns(line.out);
   door::Screen screen(connection, color, high_bytes.table(charset), columns.value_or(0));
+  // The ways of choosing a quote that need more than the quotes: the date,
+  // or the caller's record, read before the run is confined.
+  std::optional<uint64_t> day;
+  if (options.daily && !options.pick)
+    day = door::day_key(door::daily_salt(options.daily_salt), std::time(nullptr));
   std::string none_left;
-  std::optional<size_t> served = door::draw_quote_file(plan.quote_files, filtered, none_left);
+  std::optional<size_t> served = door::draw_quote_file(plan.quote_files, filtered, none_left, day);
+  door::CallerMemory caller;
+  if (!options.remember.empty() && !drop.user.empty() && served && !options.pick && !day) {
+    std::string note;
+    caller.open(options.remember, drop.user, plan.quote_files[*served].shown, note);
+    if (!note.empty()) door::diagnose(note);
+  }
   std::vector<std::string> operands =
       door::plugin_operands(options.operands, !options.files.empty());
   door::DoorHost host(screen, connection,
@@ -325,6 +338,8 @@ int main(int argc, char **argv) {
                        .served = served,
                        .none_left = none_left,
                        .filter = filtered,
+                       .day = day,
+                       .caller = caller.on() ? &caller : nullptr,
                        .log = options.log,
                        .node = drop.node,
                        .user = drop.user,

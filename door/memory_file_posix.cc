@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+// The callers' record files on POSIX systems: flock, and reads and writes at
+// the file's start by lseek, read and write, which the run's filter allows.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+
+#include "door/memory_file.h"
+
+namespace door {
+
+namespace {
+
+// Other nodes hold the lock for one read or one write.
+constexpr int LockTries = 1000;
+constexpr long LockPauseNs = 2'000'000;
+
+}  // namespace
+
+int open_memory_file(const std::string &path, int &failure) {
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    failure = errno == ELOOP ? MemoryNotRegular : errno;
+    return -1;
+  }
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    failure = MemoryNotRegular;
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void close_memory_file(int fd) { close(fd); }
+
+int lock_memory_file(int fd) {
+  for (int tries = 0; tries < LockTries; ++tries) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+    timespec pause = {0, LockPauseNs};
+    nanosleep(&pause, nullptr);
+  }
+  return MemoryLocked;
+}
+
+void unlock_memory_file(int fd) { flock(fd, LOCK_UN); }
+
+int read_memory_record(int fd, unsigned char *bytes, size_t size, size_t &got) {
+  got = 0;
+  if (lseek(fd, 0, SEEK_SET) != 0) return errno;
+  while (got < size) {
+    ssize_t n = read(fd, bytes + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int write_memory_record(int fd, const unsigned char *bytes, size_t size) {
+  if (lseek(fd, 0, SEEK_SET) != 0) return errno;
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = write(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    done += static_cast<size_t>(n);
+  }
+  // A longer file, corrupt, would stay so.
+  return ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
+}
+
+std::string machine_identity() {
+  std::ifstream file("/etc/machine-id");
+  std::string identity;
+  std::getline(file, identity);
+  return identity;
+}
+
+}  // namespace door
