@@ -23,8 +23,11 @@ void QuoteChoice::take(bool qualifies) {
   size_t number = counted_++;
   if (way_ == ChoiceWay::Daily || way_ == ChoiceWay::Remembered) {
     // Kept only from the first quote that does not qualify on.
-    if (!qualifies && qualify_.empty()) qualify_.assign(number, true);
-    if (!qualify_.empty()) qualify_.push_back(qualifies);
+    if (!qualifies && every_qualifies_) {
+      qualify_.assign(number, true);
+      every_qualifies_ = false;
+    }
+    if (!every_qualifies_) qualify_.push_back(qualifies);
   }
   if (!qualifies) return;
   ++qualifying_;
@@ -50,7 +53,7 @@ void QuoteChoice::take_all(size_t count) {
   size_t base = counted_;
   counted_ += count;
   qualifying_ += count;
-  if (!qualify_.empty()) qualify_.resize(counted_, true);
+  if (!every_qualifies_) qualify_.resize(counted_, true);
   switch (way_) {
     case ChoiceWay::Pick:
       if (!first_) first_ = base;
@@ -68,7 +71,7 @@ void QuoteChoice::take_all(size_t count) {
 }
 
 size_t QuoteChoice::number_of(size_t rank) const {
-  if (qualify_.empty()) return rank;
+  if (every_qualifies_) return rank;
   for (size_t number = 0; number < qualify_.size(); ++number)
     if (qualify_[number] && rank-- == 0) return number;
   return 0;

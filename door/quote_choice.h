@@ -65,6 +65,7 @@ class QuoteChoice {
   std::optional<size_t> chosen_;  // random: the quote held; a pick: the one from it on
   std::optional<size_t> first_;   // with a pick: the first qualifying quote
   // Daily and remembered, of a file where not every quote qualifies: which do.
+  bool every_qualifies_ = true;
   std::vector<bool> qualify_;
 };
 
