@@ -2,6 +2,7 @@
 // The callers' record files on POSIX systems: flock, and reads and writes at
 // the file's start by lseek, read and write, which the run's filter allows.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -66,16 +67,26 @@ int read_memory_record(int fd, unsigned char *bytes, size_t size, size_t &got) {
 
 int write_memory_record(int fd, const unsigned char *bytes, size_t size) {
   if (lseek(fd, 0, SEEK_SET) != 0) return errno;
+  // Over the file-size limit a write fails with EFBIG instead of raising it.
+  struct sigaction ignore = {}, previous;
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &previous);
   size_t done = 0;
-  while (done < size) {
+  int failure = 0;
+  while (done < size && failure == 0) {
     ssize_t n = write(fd, bytes + done, size - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    done += static_cast<size_t>(n);
+    if (n <= 0)
+      failure = n < 0 ? errno : EIO;
+    else
+      done += static_cast<size_t>(n);
   }
   // A longer file, corrupt, would stay so.
-  return ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
+  if (failure == 0 && ftruncate(fd, static_cast<off_t>(size)) != 0) failure = errno;
+  // With signals blocked the signal waits instead; ignoring it again drops it.
+  sigaction(SIGXFSZ, &ignore, nullptr);
+  sigaction(SIGXFSZ, &previous, nullptr);
+  return failure;
 }
 
 std::string machine_identity() {
