@@ -99,7 +99,7 @@ CallerMemory::~CallerMemory() {
 }
 
 bool CallerMemory::open(const std::string &dir, const std::string &user,
-                        const std::string &quote_file, std::string &note) {
+                        const std::string &quote_file, std::string &note, bool create) {
   path_ = dir + "/" + memory_file_name(user, quote_file);
   key_ = memory_key(user, quote_file);
   fresh_seed_ = runtime::system_seed();
@@ -110,7 +110,7 @@ bool CallerMemory::open(const std::string &dir, const std::string &user,
     return false;
   };
   int failure = 0;
-  fd_ = open_memory_file(path_, failure);
+  fd_ = open_memory_file(path_, create, failure);
   if (fd_ < 0) return refuse(failure_of(failure));
   if (int locked = lock_memory_file(fd_)) return refuse(failure_of(locked));
   // One byte more than a record tells a longer file from one.

@@ -48,8 +48,9 @@ class CallerMemory {
   // folder missing or not writable, a record of another version, the lock
   // held too long), with one line in note; a corrupt record is true, and a
   // new order starts, also with a line in note.
+  // A record that does not exist is made, unless create is false (--list's).
   bool open(const std::string &dir, const std::string &user, const std::string &quote_file,
-            std::string &note);
+            std::string &note, bool create = true);
   bool on() const { return fd_ >= 0; }
   // The order as read; none for a caller without one.
   const std::optional<CallerOrder> &order() const { return order_; }

@@ -25,6 +25,7 @@
 #include "door/door_host.h"
 #include "door/drop_file_report.h"
 #include "door/locate.h"
+#include "door/memory_report.h"
 #include "door/options.h"
 #include "door/quote_of_the_day.h"
 #include "door/read_plan.h"
@@ -182,12 +183,15 @@ int main(int argc, char **argv) {
     return fail(error, 2);
   }
   keep_messages_off_the_caller(door::is_door_run(options));
+  if (!options.remembered.empty() &&
+      (options.action != door::Action::Tool || options.tool != door::Tool::List))
+    return fail("--remembered goes with --list (see --help)", 2);
   switch (options.action) {
     case door::Action::Help:
       return print(door::usage(door::program_name()));
     case door::Action::Version:
       return print("quote-door " QUOTE_DOOR_VERSION "\nconfiguration: " + options.configuration +
-                   "\n" + door::describe_confinement(options));
+                   "\n" + door::memory_line(options) + "\n" + door::describe_confinement(options));
     case door::Action::Run:
     case door::Action::Tool:
       break;
@@ -285,10 +289,15 @@ int main(int argc, char **argv) {
     // --list loads its module before the sandbox, as a run does, so that no code is mapped after.
     runtime::Plugin listing;
     if (tool.runs_module && !listing.load(module, error)) return fail(error, 1);
+    // The callers' records are read before the sandbox, too.
+    if (!options.remembered.empty() && !door::plan_remembered_list(options, filtered, files, error))
+      return fail(error + " (see --help)", 2);
+    std::string memory = options.tool == door::Tool::Check ? door::memory_line(options) : "";
     door::confine(options, plan);
     return door::run_tool({options.tool, files, plan.fortunes, &listing, color,
-                           high_bytes.table(charset), plan.configuration, filtered, options.pick,
-                           options.into, options.strict});
+                           high_bytes.table(charset), plan.configuration, memory,
+                           options.remembered, filtered, options.pick, options.into,
+                           options.strict});
   }
   door::explain_before_run(options.operands, !options.files.empty(), options.files_named);
   // Loaded before the quote files are opened, as the loader closes the

@@ -14,9 +14,13 @@ inline constexpr int MemoryNotRegular = -1;
 inline constexpr int MemoryLocked = -2;
 
 // Opens the record file at path for reading and writing, made (for this user
-// alone) when missing, never through a symbolic link, never waiting: the
-// descriptor, or -1 with the failure.
-int open_memory_file(const std::string &path, int &failure);
+// alone) when missing, when create is true; else for reading alone; never through a symbolic link,
+// never waiting: the descriptor, or -1 with the failure.
+int open_memory_file(const std::string &path, bool create, int &failure);
+
+// Why dir cannot hold the callers' records (it does not exist, is no folder,
+// or this user may not make files in it); empty when it can.
+std::string why_not_a_memory_folder(const std::string &dir);
 void close_memory_file(int fd);
 
 // Takes the file's exclusive lock, waiting two seconds at most: 0,

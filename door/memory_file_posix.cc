@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "door/memory_file.h"
@@ -23,8 +24,10 @@ constexpr long LockPauseNs = 2'000'000;
 
 }  // namespace
 
-int open_memory_file(const std::string &path, int &failure) {
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+int open_memory_file(const std::string &path, bool create, int &failure) {
+  // A record only read (--list's) may be the sysop's to read alone.
+  int access = create ? O_RDWR | O_CREAT : O_RDONLY;
+  int fd = open(path.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) {
     failure = errno == ELOOP ? MemoryNotRegular : errno;
     return -1;
@@ -39,6 +42,14 @@ int open_memory_file(const std::string &path, int &failure) {
 }
 
 void close_memory_file(int fd) { close(fd); }
+
+std::string why_not_a_memory_folder(const std::string &dir) {
+  struct stat status;
+  if (stat(dir.c_str(), &status) != 0) return std::strerror(errno);
+  if (!S_ISDIR(status.st_mode)) return std::strerror(ENOTDIR);
+  if (access(dir.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+  return "";
+}
 
 int lock_memory_file(int fd) {
   for (int tries = 0; tries < LockTries; ++tries) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "common/windows_errors.h"
 #include "door/memory_file.h"
@@ -26,12 +27,13 @@ HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); 
 
 }  // namespace
 
-int open_memory_file(const std::string &path, int &failure) {
+int open_memory_file(const std::string &path, bool create, int &failure) {
   std::wstring name = runtime::wide_path(path);
-  HANDLE file =
-      CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  // A record only read (--list's) may be the sysop's to read alone.
+  HANDLE file = CreateFileW(name.c_str(), create ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            create ? OPEN_ALWAYS : OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     failure = errno_of(GetLastError());
     return -1;
@@ -50,6 +52,15 @@ int open_memory_file(const std::string &path, int &failure) {
 }
 
 void close_memory_file(int fd) { _close(fd); }
+
+// The folder's access list decides what this user may make in it, which a
+// record's first run tells.
+std::string why_not_a_memory_folder(const std::string &dir) {
+  DWORD attributes = GetFileAttributesW(runtime::wide_path(dir).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return std::strerror(errno_of(GetLastError()));
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::strerror(ENOTDIR);
+  return "";
+}
 
 int lock_memory_file(int fd) {
   HANDLE file = handle_of(fd);

@@ -145,6 +145,45 @@ TEST_F(Remember, PickThenDailyThenRemember) {
   EXPECT_TRUE(filtered_day == 1 || filtered_day >= 10) << filtered_day;
 }
 
+// --version and --check say where the memory is, and whether it can serve;
+// --list --remembered USER shows the quotes the caller's next runs show.
+TEST_F(Remember, TheSysopSeesWhereAndWhatIsRemembered) {
+  auto tool = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {Door, "--no-config"});
+    return testing_support::run_program({.args = args});
+  };
+  Finished version = tool({"--remember", memory.string(), "--version"});
+  EXPECT_NE(version.out.find("\nremember: on, in " + memory.string() + "\n"), std::string::npos)
+      << version.out;
+  EXPECT_NE(tool({"--version"}).out.find("\nremember: off\n"), std::string::npos);
+  std::string missing = (dir.path() / "none").string();
+  Finished check = tool({"--remember", missing, "--check", quotes});
+  EXPECT_NE(check.out.find("remember: on, in " + missing +
+                           ", which cannot hold them: No such file or directory"),
+            std::string::npos)
+      << check.out;
+
+  std::vector<std::string> list = {"--remember", memory.string(), "--list", "--remembered",
+                                   "Ada",        "--file",        quotes};
+  Finished before = tool(list);
+  EXPECT_EQ(before.exit_code, 0);
+  EXPECT_NE(before.out.find(": no record of Ada for it yet"), std::string::npos) << before.out;
+  for (int call = 0; call < 3; ++call) run("Ada");
+  Finished listed = tool(list);
+  ASSERT_EQ(listed.exit_code, 0) << listed.err;
+  std::vector<int> next;
+  for (const std::string &line : lines_of(listed.out))
+    if (line.starts_with("--- quote ")) next.push_back(std::stoi(line.substr(10)));
+  ASSERT_EQ(next.size(), 5u) << listed.out;
+  EXPECT_EQ(tool(list).out, listed.out) << "listing leaves the record as it is";
+  for (int expected : next) EXPECT_EQ(shown(run("Ada")), expected);
+
+  Finished alone = tool({"--remembered", "Ada"});
+  EXPECT_EQ(alone.exit_code, 2);
+  EXPECT_NE(alone.err.find("--remembered goes with --list"), std::string::npos) << alone.err;
+  EXPECT_EQ(tool({"--list", "--remembered", "Ada"}).exit_code, 2);
+}
+
 // Bad states of the folder and of the record: the run shows a quote, exits
 // 0 and says at most one line, which names what was wrong.
 TEST_F(Remember, BadStatesGiveAQuoteAndOneLine) {
