@@ -190,8 +190,10 @@ int main(int argc, char **argv) {
     case door::Action::Help:
       return print(door::usage(door::program_name()));
     case door::Action::Version:
+      // The callers' memory is named when it is on.
       return print("quote-door " QUOTE_DOOR_VERSION "\nconfiguration: " + options.configuration +
-                   "\n" + door::memory_line(options) + "\n" + door::describe_confinement(options));
+                   "\n" + door::describe_confinement(options) +
+                   (options.remember.empty() ? "" : door::memory_line(options) + "\n"));
     case door::Action::Run:
     case door::Action::Tool:
       break;
@@ -292,7 +294,9 @@ int main(int argc, char **argv) {
     // The callers' records are read before the sandbox, too.
     if (!options.remembered.empty() && !door::plan_remembered_list(options, filtered, files, error))
       return fail(error + " (see --help)", 2);
-    std::string memory = options.tool == door::Tool::Check ? door::memory_line(options) : "";
+    std::string memory = options.tool == door::Tool::Check && !options.remember.empty()
+                             ? door::memory_line(options)
+                             : "";
     door::confine(options, plan);
     return door::run_tool({options.tool, files, plan.fortunes, &listing, color,
                            high_bytes.table(charset), plan.configuration, memory,

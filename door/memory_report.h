@@ -13,7 +13,7 @@
 
 namespace door {
 
-// "remember: off", "remember: on, in DIR", or why DIR cannot serve.
+// "remember: on, in DIR", or why DIR cannot serve; "remember: off" without --remember.
 std::string memory_line(const Options &options);
 
 // How many of a caller's next quotes --list --remembered shows.

@@ -155,7 +155,8 @@ TEST_F(Remember, TheSysopSeesWhereAndWhatIsRemembered) {
   Finished version = tool({"--remember", memory.string(), "--version"});
   EXPECT_NE(version.out.find("\nremember: on, in " + memory.string() + "\n"), std::string::npos)
       << version.out;
-  EXPECT_NE(tool({"--version"}).out.find("\nremember: off\n"), std::string::npos);
+  EXPECT_EQ(tool({"--version"}).out.find("remember:"), std::string::npos);
+  EXPECT_EQ(tool({"--check", quotes}).out.find("remember:"), std::string::npos);
   std::string missing = (dir.path() / "none").string();
   Finished check = tool({"--remember", missing, "--check", quotes});
   EXPECT_NE(check.out.find("remember: on, in " + missing +
