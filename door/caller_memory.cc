@@ -155,7 +155,8 @@ bool CallerMemory::advance(uint32_t count, std::string &error) {
   int failure = read_memory_record(fd_, now, sizeof now, now_size);
   bool unchanged = failure == 0 && now_size == read_size_ &&
                    std::memcmp(now, read_.data(), std::min(now_size, MemoryRecordSize)) == 0;
-  if (unchanged) failure = write_memory_record(fd_, record.data(), record.size());
+  if (unchanged)
+    failure = write_memory_record(fd_, record.data(), record.size(), now_size > record.size());
   unlock_memory_file(fd_);
   if (failure != 0) return fail(failure);
   if (!unchanged) return true;

@@ -79,7 +79,9 @@ DoorHost::DoorHost(Screen &shown_on, Connection &caller, DoorSettings set_to)
     : screen(shown_on), connection(caller), settings(std::move(set_to)) {
   runtime::install_runtime_services(table);
   install<HOST_OPEN_FILE>(table, watched_open);
-  // Only a run that logs or chooses the quote itself counts them, line by line.
+  // Only a run that logs or chooses the quote itself counts them, line by
+  // line, through the runtime's reader for this processor.
+  read_line = service<HOST_READ_LINE>(table);
   if (settings.counts()) install<HOST_READ_LINE>(table, counted_read_line);
   install<HOST_CLOSE_FILE>(table, watched_close);
   install<HOST_PUT_CHAR>(table, put_char);

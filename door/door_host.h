@@ -52,8 +52,9 @@ struct DoorHost : runtime::Runtime {
   Connection &connection;
   const DoorSettings settings;
   host_service table[HOST_SERVICE_COUNT];
-  QuoteFileWatch watch;  // what the plug-in did with its quote file
-  RunLog log;            // the run's line, from report_label on
+  host_read_line_fn read_line = nullptr;  // the runtime's, which counted_read_line calls
+  QuoteFileWatch watch;                   // what the plug-in did with its quote file
+  RunLog log;                             // the run's line, from report_label on
 
   // The quote file that the plug-in is handed, or null.
   const PlannedFile *served_file() const {

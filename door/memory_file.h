@@ -29,9 +29,10 @@ int lock_memory_file(int fd);
 void unlock_memory_file(int fd);
 
 // Reads up to size bytes from the file's start, giving how many in got, or
-// writes size bytes there: 0 or an errno (EIO for a short write).
+// writes size bytes there, and cuts a file that was longer to them: 0 or an
+// errno (EIO for a short write).
 int read_memory_record(int fd, unsigned char *bytes, size_t size, size_t &got);
-int write_memory_record(int fd, const unsigned char *bytes, size_t size);
+int write_memory_record(int fd, const unsigned char *bytes, size_t size, bool was_longer);
 
 // What tells this machine from others, where the system keeps such a thing
 // (/etc/machine-id, Windows' MachineGuid); empty where it does not.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The callers' record files on POSIX systems: flock, and reads and writes at
-// the file's start by lseek, read and write, which the run's filter allows.
+// the file's start by pread, and lseek and write, which the run's filter
+// allows (pwrite it does not).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -65,9 +66,8 @@ void unlock_memory_file(int fd) { flock(fd, LOCK_UN); }
 
 int read_memory_record(int fd, unsigned char *bytes, size_t size, size_t &got) {
   got = 0;
-  if (lseek(fd, 0, SEEK_SET) != 0) return errno;
   while (got < size) {
-    ssize_t n = read(fd, bytes + got, size - got);
+    ssize_t n = pread(fd, bytes + got, size - got, static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) break;
@@ -76,7 +76,7 @@ int read_memory_record(int fd, unsigned char *bytes, size_t size, size_t &got) {
   return 0;
 }
 
-int write_memory_record(int fd, const unsigned char *bytes, size_t size) {
+int write_memory_record(int fd, const unsigned char *bytes, size_t size, bool was_longer) {
   if (lseek(fd, 0, SEEK_SET) != 0) return errno;
   // Over the file-size limit a write fails with EFBIG instead of raising it.
   struct sigaction ignore = {}, previous;
@@ -93,7 +93,7 @@ int write_memory_record(int fd, const unsigned char *bytes, size_t size) {
       done += static_cast<size_t>(n);
   }
   // A longer file, corrupt, would stay so.
-  if (failure == 0 && ftruncate(fd, static_cast<off_t>(size)) != 0) failure = errno;
+  if (failure == 0 && was_longer && ftruncate(fd, static_cast<off_t>(size)) != 0) failure = errno;
   // With signals blocked the signal waits instead; ignoring it again drops it.
   sigaction(SIGXFSZ, &ignore, nullptr);
   sigaction(SIGXFSZ, &previous, nullptr);

@@ -92,14 +92,14 @@ int read_memory_record(int fd, unsigned char *bytes, size_t size, size_t &got) {
   return 0;
 }
 
-int write_memory_record(int fd, const unsigned char *bytes, size_t size) {
+int write_memory_record(int fd, const unsigned char *bytes, size_t size, bool was_longer) {
   OVERLAPPED at_start = {};
   DWORD wrote = 0;
   if (!WriteFile(handle_of(fd), bytes, static_cast<DWORD>(size), &wrote, &at_start))
     return errno_of(GetLastError());
   if (wrote != size) return EIO;
   // A longer file, corrupt, would stay so.
-  return _chsize_s(fd, static_cast<__int64>(size));
+  return was_longer ? _chsize_s(fd, static_cast<__int64>(size)) : 0;
 }
 
 std::string machine_identity() {

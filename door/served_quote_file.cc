@@ -71,6 +71,7 @@ host_file *watched_open(void *host, const char *path, const char *mode) {
   watch.quote.reset();
   watch.remembered_among.reset();
   if (settings.counts()) {
+    install<HOST_READ_LINE>(door.table, counted_read_line);
     watch.joiner = {};
     std::optional<uint64_t> day;
     if (settings.day) day = day_key_of_file(*settings.day, planned->shown);
@@ -86,16 +87,24 @@ host_file *watched_open(void *host, const char *path, const char *mode) {
   return file;
 }
 
+// Once the quotes are counted, the plug-in's next loop over the file reads
+// through the runtime's reader alone (it takes the slot anew for each loop),
+// unless the file is to read as empty.
 void watched_rewind(void *host, host_file *file) {
-  if (self(host).watch.unrewound == file) self(host).watch.unrewound = nullptr;
+  DoorHost &door = self(host);
+  if (door.watch.unrewound == file) {
+    door.watch.unrewound = nullptr;
+    if (door.watch.none_passes != file) install<HOST_READ_LINE>(door.table, door.read_line);
+  }
   runtime::rewind_file(host, file);
 }
 
 char *counted_read_line(void *host, char *buffer, int size, host_file *file) {
-  const QuoteFilter *filter = self(host).settings.filter;
-  QuoteFileWatch &watch = self(host).watch;
+  DoorHost &door = self(host);
+  const QuoteFilter *filter = door.settings.filter;
+  QuoteFileWatch &watch = door.watch;
   if (watch.none_passes == file) return nullptr;
-  char *line = runtime::read_line(host, buffer, size, file);
+  char *line = door.read_line(host, buffer, size, file);
   if (!line || watch.unrewound != file) return line;
   if (!filter) {
     // The line, its NUL and whatever follows lie within the buffer's size.
