@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "caller_line/position_report.h"
-#include "caller_line/telnet.h"
+#include "caller_line/telnet_reader.h"
 
 namespace door {
 
@@ -19,7 +19,7 @@ class KeyReader {
   // enter_tails (a BBS's caller), a lone LF or NUL that comes first after
   // expect_key, or right after a CR, is the rest of an Enter (CR LF, CR
   // NUL), not a key.
-  KeyReader(Telnet *telnet, bool enter_tails) : telnet_(telnet), enter_tails_(enter_tails) {}
+  KeyReader(TelnetInput *telnet, bool enter_tails) : telnet_(telnet), enter_tails_(enter_tails) {}
 
   // Bytes from before the key is waited for: the protocol reads them, and
   // their keys do not count.
@@ -44,7 +44,7 @@ class KeyReader {
  private:
   std::optional<unsigned char> key_of(char data, bool guarded);
 
-  Telnet *telnet_;
+  TelnetInput *telnet_;
   bool enter_tails_;
   bool tail_possible_ = false;
   bool reports_ = false;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The telnet protocol on the caller's line, spoken by libtelnet: commands and
-// sub-negotiations taken out of what comes in, IAC doubled in what goes out.
+// The telnet protocol on the caller's line: commands and sub-negotiations
+// taken out of what comes in, IAC doubled in what goes out. A BBS's telnet is
+// read by the door's own reader on every system; a connection the door serves
+// itself is spoken by libtelnet, where the build has it.
 #ifndef CALLER_LINE_TELNET_H
 #define CALLER_LINE_TELNET_H
 
@@ -9,24 +11,23 @@
 #include <string>
 #include <string_view>
 
+#include "caller_line/telnet_reader.h"
+
 struct telnet_t;
 union telnet_event_t;
 
 namespace door {
 
-// Loads libtelnet, which only a line that speaks telnet needs; false with the
-// reason in error when the system has none, or this build has no telnet. A
-// Telnet is made only after it.
+// Loads libtelnet, which only a connection that the door serves needs; false
+// with the reason in error when the system has none, or this build serves no
+// telnet. A Telnet that serves is made only after it.
 bool load_telnet(std::string &error);
-// Whether this build speaks telnet at all; without it, a drop file's telnet
-// socket is served as a raw line.
-bool telnet_built();
 
-class Telnet {
+class Telnet final : public TelnetInput {
  public:
   enum class Mode {
     // The BBS has negotiated with the client already: its options stand,
-    // and nothing is answered or undone.
+    // and nothing is answered or undone. Read by TelnetReader.
     Proxy,
     // quote-door serves the connection itself: it asks for character mode
     // and 8-bit data, and refuses every other option (RFC 1143's Q method,
@@ -45,7 +46,7 @@ class Telnet {
   // read with the keys; only the caller's terminal's are waited for.
   void start(bool ask_type, bool ask_size);
   // Bytes from the line; appends their data bytes to data.
-  void receive(std::string_view bytes, std::string &data);
+  void receive(std::string_view bytes, std::string &data) override;
   // Data for the line.
   void send(std::string_view data);
 
@@ -61,7 +62,9 @@ class Telnet {
  private:
   static void on_event(telnet_t *, ::telnet_event_t *event, void *self);
 
-  telnet_t *telnet_;
+  Mode mode_;
+  TelnetReader reader_;         // Proxy
+  telnet_t *telnet_ = nullptr;  // Serve
   std::function<void(std::string_view)> send_;
   std::string *data_ = nullptr;  // where receive puts data bytes
   bool asked_type_ = false;      // served, the type was asked for

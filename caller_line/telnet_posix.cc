@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The state machine is libtelnet's; this file says which options quote-door
-// takes and where the bytes go.
-// libtelnet, and the zlib it brings, are loaded only for a line that speaks
-// telnet, so that no other run pays for them.
+// Serving, the state machine is libtelnet's; this file says which options
+// quote-door takes and where the bytes go. A BBS's telnet is the door's own
+// reader's.
+// libtelnet, and the zlib it brings, are loaded only for a connection that
+// the door serves, so that no other run pays for them.
 #include "caller_line/telnet.h"
 
 #include <dlfcn.h>
@@ -61,16 +62,19 @@ bool load_telnet(std::string &error) {
   return true;
 }
 
-bool telnet_built() { return true; }
-
-Telnet::Telnet(Mode mode, std::function<void(std::string_view)> send) : send_(std::move(send)) {
-  telnet_ = Libtelnet.init(Options, on_event, mode == Mode::Proxy ? TELNET_FLAG_PROXY : 0, this);
+Telnet::Telnet(Mode mode, std::function<void(std::string_view)> send)
+    : mode_(mode), send_(std::move(send)) {
+  if (mode_ == Mode::Proxy) return;
+  telnet_ = Libtelnet.init(Options, on_event, 0, this);
   if (!telnet_) throw std::bad_alloc();
 }
 
-Telnet::~Telnet() { Libtelnet.free(telnet_); }
+Telnet::~Telnet() {
+  if (telnet_) Libtelnet.free(telnet_);
+}
 
 void Telnet::start(bool ask_type, bool ask_size) {
+  if (mode_ == Mode::Proxy) return;
   Libtelnet.negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
   Libtelnet.negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
   Libtelnet.negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_BINARY);
@@ -81,12 +85,16 @@ void Telnet::start(bool ask_type, bool ask_size) {
 }
 
 void Telnet::receive(std::string_view bytes, std::string &data) {
+  if (mode_ == Mode::Proxy) return reader_.read(bytes, data);
   data_ = &data;
   Libtelnet.recv(telnet_, bytes.data(), bytes.size());
   data_ = nullptr;
 }
 
-void Telnet::send(std::string_view data) { Libtelnet.send(telnet_, data.data(), data.size()); }
+void Telnet::send(std::string_view data) {
+  if (mode_ == Mode::Proxy) return send_(telnet_escaped(data));
+  Libtelnet.send(telnet_, data.data(), data.size());
+}
 
 void Telnet::on_event(telnet_t *, telnet_event_t *event, void *self) {
   auto &telnet = *static_cast<Telnet *>(self);

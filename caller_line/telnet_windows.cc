@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Telnet on Windows: this build has none, libtelnet not being built for it. A
-// line that would serve or read telnet is refused when it loads, before a
-// Telnet is made; a BBS's telnet socket is served as a raw line.
+// Telnet on Windows: a BBS's telnet, read by the door's own reader. This
+// build serves no connection itself, libtelnet not being built for it: that
+// is refused when it loads, before a Telnet is made.
 #include <stdexcept>
 
 #include "caller_line/telnet.h"
@@ -10,29 +10,28 @@ namespace door {
 
 namespace {
 
-constexpr const char *NoTelnet = "--telnet: this build of quote-door has no telnet";
+constexpr const char *NoServing =
+    "--telnet=serve: this build of quote-door serves no telnet connection itself "
+    "(--telnet=proxy reads a BBS's)";
 
 }  // namespace
 
 bool load_telnet(std::string &error) {
-  error = NoTelnet;
+  error = NoServing;
   return false;
 }
 
-bool telnet_built() { return false; }
-
-// Never reached: load_telnet refused first. So are the other members.
-Telnet::Telnet(Mode, std::function<void(std::string_view)> send)
-    : telnet_(nullptr), send_(std::move(send)) {
-  throw std::logic_error(NoTelnet);
+Telnet::Telnet(Mode mode, std::function<void(std::string_view)> send)
+    : mode_(mode), send_(std::move(send)) {
+  if (mode_ == Mode::Serve) throw std::logic_error(NoServing);  // load_telnet refused first
 }
 
 Telnet::~Telnet() {}
 
 void Telnet::start(bool, bool) {}
 
-void Telnet::receive(std::string_view, std::string &) {}
+void Telnet::receive(std::string_view bytes, std::string &data) { reader_.read(bytes, data); }
 
-void Telnet::send(std::string_view) {}
+void Telnet::send(std::string_view data) { send_(telnet_escaped(data)); }
 
 }  // namespace door

@@ -17,9 +17,10 @@ namespace door {
 // closes the connection at once.
 bool connect_caller(const LoopbackAddress &address, Line &line, std::string &error);
 
-// Closes the connection that connect_caller made, cleanly: all that was sent
-// arrives, and what the caller still types is read and dropped for a short
-// while, never left for anyone to read.
+// Closes the door's own connection cleanly: the one connect_caller made, or
+// the one it serves with --telnet. All that was sent arrives, and what the
+// caller still types is read and dropped for a short while, never left to
+// reset the connection. Never for a line that a BBS handed down.
 void close_caller_connection(const Line &line);
 
 }  // namespace door

@@ -18,7 +18,8 @@ struct ReadPlan;
 // the files of its plan itself (a quote file, a fortune file); --into may
 // make, write and remove files in its target's folder. The module, a run's
 // or --list's, is loaded before: no code is mapped from here on.
-// own_socket, a connection the run made itself, may be shut down. What the
+// own_socket, the run's own connection (made by --connect, or served by
+// --telnet), may be shut down. What the
 // C library reads lazily is read first. On Windows it does nothing: there
 // is no sandbox there.
 void confine(const Options &options, const ReadPlan &plan, LineHandle own_socket = NoLine);

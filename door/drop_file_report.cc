@@ -21,7 +21,7 @@ std::string caller_line(const Options &options, const DropFile &drop) {
            (drop.format == DropFormat::Door32 ? "; line 2 is not read" : "");
   if (!drop.descriptor) return "the standard streams";
   std::string kind = !drop.telnet                            ? "a serial line (comm type 1)"
-                     : options.telnet_raw || !telnet_built() ? "a raw socket (comm type 2)"
+                     : options.telnet_raw                    ? "a raw socket (comm type 2)"
                      : options.telnet == Telnet::Mode::Serve ? "a telnet socket, served"
                                                              : "a telnet socket (comm type 2)";
   // Only the BBS hands the descriptor down: a check run has it open by chance.

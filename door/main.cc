@@ -163,6 +163,14 @@ bool needs_bundled_home(const door::Options &options) {
   return tool.runs_module || (tool.reads == door::ToolReads::QuoteFiles && !named_file);
 }
 
+// The door's own connection, which it ends cleanly itself: one it made
+// (--connect), or one it serves with no BBS in between. A line that a BBS
+// handed down is the BBS's to end.
+bool owns_connection(const door::Options &options) {
+  return options.connect ||
+         (options.telnet == door::Telnet::Mode::Serve && options.drop_file.empty());
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -218,13 +226,13 @@ int main(int argc, char **argv) {
   }
   // A connection of the door's own is raw unless a telnet option says otherwise.
   bool drop_telnet = drop.telnet && !options.connect && !options.telnet_raw;
-  if (options.telnet || (drop_telnet && door::telnet_built()))
+  if (options.telnet || drop_telnet)
     line.telnet = options.telnet.value_or(door::Telnet::Mode::Proxy);
   std::optional<long long> seconds = options.timeout;
   if ((line.door || door_run) && !seconds) seconds = DoorTimeout;
   if (seconds && drop.seconds_left) seconds = std::min(*seconds, *drop.seconds_left);
   if (seconds) line.deadline = start + std::chrono::seconds(*seconds);
-  if (line.telnet && !door::load_telnet(error)) return fail(error, 1);
+  if (line.telnet == door::Telnet::Mode::Serve && !door::load_telnet(error)) return fail(error, 1);
   if (door_run && options.connect && !door::connect_caller(*options.connect, line, error))
     return fail(error, 1);
   // A door's caller's terminal is asked, unless the drop file says it has no
@@ -300,8 +308,8 @@ int main(int argc, char **argv) {
     door::confine(options, plan);
     return door::run_tool({options.tool, files, plan.fortunes, &listing, color,
                            high_bytes.table(charset), plan.configuration, memory,
-                           options.remembered, filtered, options.pick, options.into,
-                           options.strict});
+                           options.remembered, filtered, options.pick, options.into, options.strict,
+                           options.file_charset});
   }
   door::explain_before_run(options.operands, !options.files.empty(), options.files_named);
   // Loaded before the quote files are opened, as the loader closes the
@@ -323,6 +331,9 @@ int main(int argc, char **argv) {
   // A module that the runtime must end mid-call leaves the terminal as it was, too.
   runtime::before_fatal_exit(door::put_terminal_back);
 
+  // A caller who hangs up ends the output, not the program: from the
+  // connection's first bytes, a served telnet's opening, on.
+  door::survive_a_broken_line();
   door::Connection connection(line);
   std::optional<int> columns = options.columns;
   if (!columns && door::line_system::is_terminal(line.out))
@@ -358,7 +369,12 @@ int main(int argc, char **argv) {
                        .user = drop.user,
                        .label = operands.empty() ? "" : operands[0]});
   // From here on the run reads its quotes and talks to its caller, and nothing more.
-  door::confine(options, plan, options.connect ? line.out : door::NoLine);
+  door::confine(options, plan, owns_connection(options) ? line.out : door::NoLine);
+  // A run cut before its key wait still logs its line.
+  door::before_quiet_end(door::RunLog::write_pending);
+  if (line.door) door::end_quietly_on_hangup();
+  if (line.deadline) door::end_run_at(*line.deadline + Backstop);
+
   // The caller's terminal is asked once its keys are single, so that its
   // answers need no Enter, and once the module has loaded, so that a run
   // that cannot serve sends the caller nothing.
@@ -368,13 +384,6 @@ int main(int argc, char **argv) {
     screen.show_as(high_bytes.table(found.charset.value_or(charset)), columns.value_or(0));
     screen.send_first(found.erase);
   }
-
-  // A caller who hangs up ends the output, not the program.
-  door::survive_a_broken_line();
-  // A run cut before its key wait still logs its line.
-  door::before_quiet_end(door::RunLog::write_pending);
-  if (line.door) door::end_quietly_on_hangup();
-  if (line.deadline) door::end_run_at(*line.deadline + Backstop);
   plugin.bind(host.table, static_cast<runtime::Runtime *>(&host), door::HomeDrive);
 
   std::vector<const char *> arguments = {argc > 0 ? argv[0] : "quote-door"};
@@ -385,7 +394,7 @@ int main(int argc, char **argv) {
   door::explain_after_run(host, options.operands, !options.files.empty());
   plugin.unload();
   screen.finish();
-  if (options.connect) door::close_caller_connection(line);
+  if (owns_connection(options)) door::close_caller_connection(line);
   // A caller who has gone is no error of a door's; standard output that fails is one.
   if (!line.door && connection.write_error() != 0)
     return fail(

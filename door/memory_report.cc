@@ -7,16 +7,18 @@
 #include "door/caller_memory.h"
 #include "door/memory_file.h"
 #include "quote_format/quote_reading.h"
+#include "runtime/file_charset.h"
 #include "runtime/system.h"
 
 namespace door {
 
 namespace {
 
-// Which quotes of the file pass the filter, in file order; every quote
-// without one.
-std::vector<bool> passing(int fd, const QuoteFilter *filter, int &read_error) {
-  quote_reading::PieceReader reader(fd);
+// Which quotes of the file, read in charset, pass the filter, in file order;
+// every quote without one.
+std::vector<bool> passing(int fd, runtime::FileCharset charset, const QuoteFilter *filter,
+                          int &read_error) {
+  quote_reading::PieceReader reader(fd, charset);
   quote_reading::QuoteJoiner quotes;
   quote_reading::Piece piece;
   std::vector<bool> passes;
@@ -50,7 +52,10 @@ bool plan_remembered_list(const Options &options, const QuoteFilter *filter,
     int fd = open_regular_file(file.path, reason);
     if (fd < 0) continue;  // --list says why
     int read_error = 0;
-    std::vector<bool> passes = passing(fd, filter, read_error);
+    // The file's character set as --list reads it, so that the quotes are counted as listed.
+    runtime::FileCharset charset =
+        options.file_charset ? *options.file_charset : runtime::charset_of_file(fd).charset;
+    std::vector<bool> passes = passing(fd, charset, filter, read_error);
     runtime::system::close_file(fd);
     std::vector<size_t> numbers;
     for (size_t number = 0; number < passes.size(); ++number)

@@ -106,6 +106,13 @@ constexpr OptionRow Rows[] = {
      .help = "read the quote file FILE, a path of any length, taken as it is; given more than "
              "once, draw from every FILE, each quote as likely, or N percent of the draws from "
              "this FILE"},
+    {.name = "file-charset",
+     .operand = Operand::Required,
+     .value_name = "SET",
+     .effect = Effect::FileCharset,
+     .config_key = true,
+     .help = "read the quote files as cp437 (code page 437) or utf8 (converted to code page "
+             "437), rather than as auto: UTF-8 where a file is UTF-8 by the rule of the manual"},
     {.name = "no-wait",
      .flag = &Options::no_wait,
      .help = "show the prompt, but do not wait for the key"},

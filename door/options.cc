@@ -66,6 +66,8 @@ std::string values_taken(const OptionRow &row) {
       return "auto, cp437, utf8 or ascii";
     case Effect::Columns:
       return "a whole number of columns from 1 to 999";
+    case Effect::FileCharset:
+      return "auto, cp437 or utf8";
     default:
       return "";
   }
@@ -198,6 +200,16 @@ bool apply_option(const OptionRow &row, std::string_view named, bool negated,
       options.connect = address;
       return true;
     }
+    case Effect::FileCharset:
+      if (*value == "auto")
+        options.file_charset.reset();
+      else if (*value == "cp437")
+        options.file_charset = runtime::FileCharset::Cp437;
+      else if (*value == "utf8")
+        options.file_charset = runtime::FileCharset::Utf8;
+      else
+        return bad_value();
+      return true;
     case Effect::DropFormat: {
       std::optional<DropFormat> format = format_called(*value);
       if (!format) {

@@ -53,6 +53,9 @@ struct Options {
   std::vector<std::string> operands;  // LABEL and PATH, as given; FILEs with --check or --list
   // The sysop's: quote files by any path, no key wait, a fortune file to convert.
   std::vector<QuoteSource> files;
+  // The quote files' character set as the sysop says it; none: each file's
+  // own, by the rule of runtime::CharsetScan.
+  std::optional<runtime::FileCharset> file_charset;
   bool no_wait = false;
   bool no_sandbox = false;  // for debugging: the run is not confined
   std::string fortune;
@@ -92,14 +95,15 @@ enum class Effect {
   // sets charset from a word of --charset; a row without a value (--utf8)
   // sets UTF-8, and --no-NAME the default again
   Charset,
-  Columns,     // sets columns, 1 to 999
-  Pick,        // sets pick, 0 to 2^31 - 1
-  Length,      // sets length to N, 0 to 2^31 - 1, or alone to fortune's 160
-  Timeout,     // sets timeout, whole seconds from 1 to a year
-  Telnet,      // sets telnet: serve, alone or as a word, proxy or raw; --no-NAME clears it
-  Connect,     // sets connect from PORT or ADDR:PORT of the loopback
-  DropFormat,  // sets drop_format from a format's name
-  Tool,        // runs tool: its value goes to text when the row has one, else it is the FILE
+  Columns,      // sets columns, 1 to 999
+  Pick,         // sets pick, 0 to 2^31 - 1
+  Length,       // sets length to N, 0 to 2^31 - 1, or alone to fortune's 160
+  Timeout,      // sets timeout, whole seconds from 1 to a year
+  Telnet,       // sets telnet: serve, alone or as a word, proxy or raw; --no-NAME clears it
+  Connect,      // sets connect from PORT or ADDR:PORT of the loopback
+  DropFormat,   // sets drop_format from a format's name
+  FileCharset,  // sets file_charset: auto (none), cp437 or utf8
+  Tool,         // runs tool: its value goes to text when the row has one, else it is the FILE
   Help,
   Version,
 };

@@ -144,8 +144,8 @@ QuoteDraw count_for_draw(const std::vector<PlannedFile> &files, const QuoteFilte
     seen.push_back({identity, file.shown});
     int read_error = 0;
     if (runtime::system::rewind_file(fd))
-      quotes[i] = filter ? count_passing(fd, *filter, read_error)
-                         : quote_reading::count_quotes(fd, read_error);
+      quotes[i] = filter ? count_passing(fd, file.held.charset(), *filter, read_error)
+                         : quote_reading::count_quotes(fd, file.held.charset(), read_error);
     if (read_error != 0) {
       quotes[i] = 0;
       draw.notes.push_back(file.shown + ": " + reason_of(read_error) + "; left out of the draw");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "quote_format/quote_filter.h"
+#include "runtime/file_charset.h"
 
 namespace door {
 

@@ -17,20 +17,26 @@
 
 namespace door {
 
-HeldFile::HeldFile(const std::string &path) {
+HeldFile::HeldFile(const std::string &path, std::optional<runtime::FileCharset> given) {
   fd_ = open_regular_file(path, reason_);
   // Said in more words when the name is a link to nothing; an error's path only.
   if (fd_ < 0) reason_ = why_unreadable(path);
-  if (fd_ >= 0) reason_.clear();
+  if (fd_ < 0) return;
+  reason_.clear();
+  charset_ = given ? runtime::CharsetVerdict{*given, runtime::CharsetReason::Given}
+                   : runtime::charset_of_file(fd_);
 }
 
 HeldFile::HeldFile(HeldFile &&other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), reason_(std::move(other.reason_)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      charset_(other.charset_),
+      reason_(std::move(other.reason_)) {}
 
 HeldFile &HeldFile::operator=(HeldFile &&other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) runtime::system::close_file(fd_);
     fd_ = std::exchange(other.fd_, -1);
+    charset_ = other.charset_;
     reason_ = std::move(other.reason_);
   }
   return *this;
@@ -74,6 +80,7 @@ ReadPlan plan_reads(const Options &options, const std::string &home, const std::
                     const std::string &module) {
   ReadPlan plan;
   plan.module = module;
+  plan.file_charset = options.file_charset;
   bool tool = options.action == Action::Tool;
   if (tool && tool_row(options.tool).reads == ToolReads::FortuneFiles) {
     plan.fortunes = {options.fortune};
@@ -110,7 +117,7 @@ ReadPlan plan_reads(const Options &options, const std::string &home, const std::
 }
 
 void open_quote_files(ReadPlan &plan) {
-  for (PlannedFile &file : plan.quote_files) file.held = HeldFile(file.path);
+  for (PlannedFile &file : plan.quote_files) file.held = HeldFile(file.path, plan.file_charset);
 }
 
 bool same_dos_path(const std::string &a, const std::string &b) {

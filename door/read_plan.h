@@ -10,25 +10,31 @@
 #include <string>
 #include <vector>
 
+#include "runtime/file_charset.h"
+
 namespace door {
 
 struct Options;
 
 // A file opened for reading when it is a regular file, without waiting for a
 // writer, and held open until this is destroyed; or the reason it is not.
+// Its character set is the one given, else found from the whole file.
 class HeldFile {
  public:
   HeldFile() = default;
-  explicit HeldFile(const std::string &path);
+  HeldFile(const std::string &path, std::optional<runtime::FileCharset> given);
   HeldFile(HeldFile &&other) noexcept;
   HeldFile &operator=(HeldFile &&other) noexcept;
   ~HeldFile();
 
   int fd() const { return fd_; }  // -1 when it is not open
   const std::string &reason() const { return reason_; }
+  runtime::FileCharset charset() const { return charset_.charset; }
+  const runtime::CharsetVerdict &charset_verdict() const { return charset_; }
 
  private:
   int fd_ = -1;
+  runtime::CharsetVerdict charset_;
   std::string reason_ = "not opened";
 };
 
@@ -55,6 +61,7 @@ struct ReadPlan {
   std::string writable_folder;
   std::string module;         // the module that the run or --list loads
   std::string configuration;  // the configuration file read, for --check to name; or empty
+  std::optional<runtime::FileCharset> file_charset;  // the quote files', when the sysop says it
 };
 
 // The plan of the run or tool that options ask for. Home is the folder of

@@ -55,7 +55,7 @@ host_file *watched_open(void *host, const char *path, const char *mode) {
   if (!index.empty()) reason = index;
   host_file *file = nullptr;
   if (index.empty() && planned->held.fd() >= 0 && !std::strpbrk(mode, "wa+"))
-    file = runtime::open_held_file(planned->held.fd());
+    file = runtime::open_held_file(planned->held.fd(), planned->held.charset());
   if (!file) {
     bool home_file = std::string_view(path).starts_with(HomeDrive);
     if (home_file && reason == "not found")
@@ -150,10 +150,10 @@ void watched_close(void *host, host_file *file) {
   QuoteFileWatch &watch = self(host).watch;
   if (watch.unrewound != file) return;
   watch.unrewound = nullptr;
-  int fd = watch.unrewound_file->held.fd();
+  const HeldFile &held = watch.unrewound_file->held;
   int read_error = 0;
-  if (runtime::system::rewind_file(fd) && quote_reading::count_quotes(fd, read_error) == 0 &&
-      read_error == 0)
+  if (runtime::system::rewind_file(held.fd()) &&
+      quote_reading::count_quotes(held.fd(), held.charset(), read_error) == 0 && read_error == 0)
     say_nothing_shown(watch.unrewound_file->shown + ": no quote in it");
 }
 

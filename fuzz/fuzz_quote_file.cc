@@ -111,11 +111,11 @@ const char *shown_fault(const recording::RecordingHost &host) {
 }
 
 // The quote the plug-in must leave in its buffer, by the hosts' own reading
-// of the quote file, which the checker and the lister share: pieces as
-// read_line hands them over, their kinds, the joining of the chosen quote.
-// Empty when the file holds no quote.
+// of the quote file, which the checker and the lister share: the file in its
+// character set as code page 437, pieces as read_line hands them over, their
+// kinds, the joining of the chosen quote. Empty when the file holds no quote.
 std::string expected_quote(std::string_view file, int32_t random) {
-  quote_reading::PieceReader reader(file);
+  quote_reading::PieceReader reader(file, runtime::charset_of(file).charset);
   quote_reading::QuoteAssembler assembler;
   std::vector<std::string> quotes;
   quote_reading::Piece piece;

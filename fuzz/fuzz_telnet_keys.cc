@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t size) {
   size_t sent = 0;
   door::Telnet telnet(serve ? door::Telnet::Mode::Serve : door::Telnet::Mode::Proxy,
                       [&](std::string_view bytes) { sent += bytes.size(); });
-  if (serve) telnet.start();
+  if (serve) telnet.start(false, false);  // the opening without TTYPE and NAWS
   size_t asked = sent;
   door::KeyReader keys(&telnet, true);
   TelnetReading reading;

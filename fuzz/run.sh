@@ -21,7 +21,7 @@ done
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DQUOTE_FUZZ=ON -DQUOTE_TESTS=OFF
 cmake --build "$build" -j "$(nproc)" --target fuzz_quote_file fuzz_arguments fuzz_telnet_keys \
-  fuzz_config_file fuzz_quote_count
+  fuzz_telnet_reader fuzz_config_file fuzz_quote_count
 
 # Target, corpus and longest input. A quote file needs room past the 1200 bytes
 # of the quote buffer and the 300 of a line; arguments past the 13 characters of
@@ -30,6 +30,7 @@ targets=(
   "fuzz_quote_file quote_file 4104"
   "fuzz_arguments arguments 512"
   "fuzz_telnet_keys telnet_keys 4096"
+  "fuzz_telnet_reader telnet_reader 4096"
   "fuzz_config_file config_file 8200"
   "fuzz_quote_count quote_file 4104"
 )

@@ -68,8 +68,9 @@ std::string QuoteFilter::none_passes(size_t quotes) const {
   return "none of its " + std::to_string(quotes) + " quotes passes " + described_;
 }
 
-size_t count_passing(int fd, const QuoteFilter &filter, int &read_error) {
-  quote_reading::PieceReader reader(fd);
+size_t count_passing(int fd, runtime::FileCharset charset, const QuoteFilter &filter,
+                     int &read_error) {
+  quote_reading::PieceReader reader(fd, charset);
   quote_reading::QuoteJoiner quotes;
   quote_reading::Piece piece;
   size_t passing = 0;

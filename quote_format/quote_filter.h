@@ -12,6 +12,7 @@
 #include <string>
 
 #include "quote_format/pattern.h"
+#include "runtime/file_charset.h"
 
 namespace door {
 
@@ -48,10 +49,11 @@ class QuoteFilter {
   std::string described_;
 };
 
-// The quotes of the quote file on fd that pass filter, counted by the
-// plug-in's rules in bounded memory, with the errno of a read that failed,
-// or 0, in read_error.
-size_t count_passing(int fd, const QuoteFilter &filter, int &read_error);
+// The quotes of the quote file on fd, read in charset, that pass filter,
+// counted by the plug-in's rules in bounded memory, with the errno of a read
+// that failed, or 0, in read_error.
+size_t count_passing(int fd, runtime::FileCharset charset, const QuoteFilter &filter,
+                     int &read_error);
 
 }  // namespace door
 

@@ -6,8 +6,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "runtime/system.h"
-
 namespace quote_reading {
 
 namespace {
@@ -26,12 +24,12 @@ size_t attribution_start(std::string_view joined) {
 }
 
 bool PieceReader::fill() {
-  if (fd_ < 0) return false;
+  if (!reading_) return false;
   chunk_.resize(ReadSize);
-  ptrdiff_t got = runtime::system::read_file(fd_, chunk_.data(), chunk_.size());
+  ptrdiff_t got = source_.read(chunk_.data(), chunk_.size());
   if (got < 0) error_ = errno;
   if (got <= 0) {
-    fd_ = -1;  // nothing more is read after the end or an error
+    reading_ = false;  // nothing more is read after the end or an error
     return false;
   }
   view_ = std::string_view(chunk_.data(), static_cast<size_t>(got));
@@ -103,11 +101,12 @@ size_t ChunkCounter::finish() {
   return counter_.count();
 }
 
-size_t count_quotes(int fd, int &read_error) {
+size_t count_quotes(int fd, runtime::FileCharset charset, int &read_error) {
   ChunkCounter counter;
+  runtime::Cp437Reader reader(fd, charset);
   char buffer[ReadSize];
   ptrdiff_t got = 0;
-  while ((got = runtime::system::read_file(fd, buffer, sizeof buffer)) > 0)
+  while ((got = reader.read(buffer, sizeof buffer)) > 0)
     counter.take(buffer, static_cast<size_t>(got));
   read_error = got < 0 ? errno : 0;
   return counter.finish();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/contract_values.h"
+#include "runtime/file_charset.h"
 
 namespace quote_reading {
 
@@ -65,25 +66,32 @@ struct Piece {
 };
 
 // Splits a file into pieces as read_line does: up to and including a line
-// feed, at most PieceLimit bytes.
+// feed, at most PieceLimit bytes, of the file read as code page 437.
 class PieceReader {
  public:
-  // Reads a descriptor, which stays the caller's.
-  explicit PieceReader(int fd) : fd_(fd) {}
-  // Reads bytes held in memory, which must outlive the reader.
+  // Reads a descriptor, which stays the caller's, in its character set.
+  PieceReader(int fd, runtime::FileCharset charset) : source_(fd, charset), reading_(true) {}
+  // Reads bytes held in memory, which must outlive the reader, as they are.
   explicit PieceReader(std::string_view bytes) : view_(bytes) {}
+  // Reads bytes held in memory in their character set.
+  PieceReader(std::string_view bytes, runtime::FileCharset charset)
+      : converted_(runtime::read_as_cp437(bytes, charset)), view_(converted_) {}
 
   // The next piece, valid until the next call; false at the end of the file
   // or on a read error.
   bool next(Piece &piece);
   // The errno of a read that failed, or 0.
   int error() const { return error_; }
+  // What the conversion from UTF-8 stood in for so far.
+  const runtime::Cp437Counts &counts() const { return source_.counts(); }
 
  private:
   bool fill();
 
-  int fd_ = -1;
+  runtime::Cp437Reader source_;
+  bool reading_ = false;  // the source has more to give
   int error_ = 0;
+  std::string converted_;  // the bytes in memory, as code page 437
   std::string_view view_;  // the unread bytes in hand
   std::string chunk_;      // what the last read of the descriptor gave
   std::string piece_;
@@ -149,9 +157,10 @@ class ChunkCounter {
   size_t carried_size_ = 0;
 };
 
-// The quotes in the quote file on fd, counted by the plug-in's rules, with
-// the errno of a read that failed, or 0, in read_error.
-size_t count_quotes(int fd, int &read_error);
+// The quotes in the quote file on fd, read in charset as code page 437,
+// counted by the plug-in's rules, with the errno of a read that failed, or 0,
+// in read_error.
+size_t count_quotes(int fd, runtime::FileCharset charset, int &read_error);
 
 // Joins each quote's text piece by piece as the plug-in does, keeping only
 // the text of the quote at hand: memory bounded by the quote buffer, however

@@ -27,6 +27,7 @@
 #include <new>
 #include <string>
 
+#include "runtime/file_charset.h"
 #include "runtime/runtime.h"
 #include "runtime/system.h"
 
@@ -51,10 +52,11 @@ constexpr size_t ShortLine = 128;
 // small file's run touches few pages.
 struct host_file {
   int fd = -1;
-  bool held = false;        // the host's descriptor, which close_file leaves open
-  bool unreadable = false;  // a rewind failed: nothing more is read
-  size_t capacity = 0;      // what one read asks for: ReadAhead, or less for a smaller file
-  size_t begin = 0;         // the unread bytes are buffer[begin, end)
+  runtime::Cp437Reader source;  // the file's bytes, as code page 437
+  bool held = false;            // the host's descriptor, which close_file leaves open
+  bool unreadable = false;      // a rewind failed: nothing more is read
+  size_t capacity = 0;          // what one read asks for: ReadAhead, or less for a smaller file
+  size_t begin = 0;             // the unread bytes are buffer[begin, end)
   size_t end = 0;
   size_t listed = 0;  // the line feeds of buffer[0, listed) have been listed
   size_t next = 0;    // feeds[next, count) are the listed line feeds from begin on
@@ -119,7 +121,7 @@ using ListFeeds = void (*)(host_file &file);
 // Refills the buffer; false at the end of the file or on a read error.
 bool refill(host_file &file) {
   ptrdiff_t got = 0;
-  if (!file.unreadable) got = system::read_file(file.fd, file.buffer, file.capacity);
+  if (!file.unreadable) got = file.source.read(file.buffer, file.capacity);
   file.begin = 0;
   file.end = got > 0 ? static_cast<size_t>(got) : 0;
   file.listed = 0;
@@ -405,12 +407,13 @@ size_t allocation_for(size_t capacity) {
          (listed_at_once + 32) * sizeof(uint16_t);
 }
 
-host_file *new_file(int fd, size_t size) {
+host_file *new_file(int fd, size_t size, FileCharset charset) {
   size_t capacity = size < ReadAhead ? round_up(size + 1, Block) : ReadAhead;
   void *memory = ::operator new (allocation_for(capacity), std::align_val_t{Block}, std::nothrow);
   if (!memory) return nullptr;
   auto *file = new (memory) host_file;
   file->fd = fd;
+  file->source = Cp437Reader(fd, charset);
   file->capacity = capacity;
   file->buffer = static_cast<char *>(memory) + round_up(sizeof(host_file), Block);
   file->feeds = reinterpret_cast<uint16_t *>(file->buffer + capacity + ShortLine);
@@ -425,7 +428,7 @@ host_file *open_file(void *host, const char *path, const char *mode) {
   size_t size = 0;
   int fd = system::open_regular_file(resolved, size);
   if (fd < 0) return nullptr;
-  host_file *file = new_file(fd, size);
+  host_file *file = new_file(fd, size, charset_of_file(fd).charset);
   if (!file) {
     system::close_file(fd);
     return nullptr;
@@ -435,9 +438,9 @@ host_file *open_file(void *host, const char *path, const char *mode) {
   return file;
 }
 
-host_file *open_held_file(int fd) {
+host_file *open_held_file(int fd, FileCharset charset) {
   size_t size = system::file_size(fd);
-  host_file *file = new_file(fd, size);
+  host_file *file = new_file(fd, size, charset);
   if (!file) return nullptr;
   file->held = true;
   file->unreadable = !system::rewind_file(fd);
@@ -458,6 +461,7 @@ void close_file(void *, host_file *file) {
 
 void rewind_file(void *, host_file *file) {
   file->unreadable = !system::rewind_file(file->fd);
+  file->source.restart();
   file->begin = file->end = 0;
   file->listed = 0;
   file->next = file->count = 0;

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "host/host_services.h"
+#include "runtime/file_charset.h"
 #include "runtime/host_side.h"
 
 namespace runtime {
@@ -15,13 +16,15 @@ namespace runtime {
 // Opens a regular file for reading; a folder, a device, a FIFO or a socket
 // gives null, since the plug-in reads its file twice. The path is a DOS path
 // resolved through Runtime::drives (see resolve_dos_path). A mode that asks
-// to write gives null, and so does a lack of memory.
+// to write gives null, and so does a lack of memory. The file is read as code
+// page 437: converted from UTF-8 when charset_of_file finds it so.
 host_file *open_file(void *host, const char *path, const char *mode);
 // Serves the regular file that the host opened on fd itself, from its first
-// byte. The descriptor stays the host's: close_file leaves it open, so that
-// the plug-in's next open of the file reads the same file again. Null for
-// a lack of memory.
-host_file *open_held_file(int fd);
+// byte, as code page 437 from the character set the host found it in. The
+// descriptor stays the host's: close_file leaves it open, so that the
+// plug-in's next open of the file reads the same file again. Null for a lack
+// of memory.
+host_file *open_held_file(int fd, FileCharset charset);
 // fgets's rule: at most size - 1 characters, up to and including a line feed,
 // then a NUL; null at the end of the file or on a read error. Unlike fgets it
 // may write over the bytes after the NUL, up to the first 129 of the buffer

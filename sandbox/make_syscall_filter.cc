@@ -8,7 +8,8 @@
 // sysop's tools, and what the C library makes of them elsewhere; the
 // --into import's own in a filter of its own. Not among them: execve, socket, connect, bind,
 // ptrace, clone, fork, setuid and the other changes of identity, mount, unshare, and anything else.
-// shutdown is allowed on the socket that a --connect run made alone.
+// shutdown is allowed on the run's own connection alone: the socket that a
+// --connect run made, or the one that a --telnet run serves.
 #include <linux/filter.h>
 #include <seccomp.h>
 #include <sys/mman.h>
@@ -82,7 +83,7 @@ bool build(scmp_filter_ctx filter, bool writes_files) {
                        argument(0, SCMP_CMP_EQ, self)) ||
       seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(kill), 1, argument(0, SCMP_CMP_EQ, self)))
     return false;
-  // The clean close of the socket that the run connected, patched in as the pid is.
+  // The clean close of the run's own connection, patched in as the pid is.
   if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(shutdown), 1,
                        argument(0, SCMP_CMP_EQ, sandbox::OwnSocketPlaceholder)))
     return false;

@@ -46,8 +46,9 @@ std::string trial_report(pid_t child, int report, std::chrono::seconds limit) {
   std::string text;
   bool ended = false;
   for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        until - std::chrono::steady_clock::now());
+    // Rounded up, so that the wait never ends before the limit.
+    auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
     pollfd ready = {report, POLLIN, 0};
     int polled = left.count() > 0 ? poll(&ready, 1, static_cast<int>(left.count())) : 0;
     if (polled < 0 && errno == EINTR) continue;

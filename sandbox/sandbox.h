@@ -24,7 +24,7 @@ struct Layers {
 struct Places {
   std::vector<int> readable;  // files read (a folder's would be read and listed beneath)
   std::vector<int> listable;  // folders listed beneath, their files not read
-  int own_socket = -1;        // the socket the run connected, which it may shut down
+  int own_socket = -1;        // the run's own connection, which it may shut down
   // Folders in which files may also be made, written, renamed and removed.
   std::vector<int> writable;
 };

@@ -12,8 +12,9 @@ namespace sandbox {
 // Stands for the run's own pid in the built filters, the one value known
 // only at run time: above any pid the kernel gives (at most 2^22).
 constexpr uint32_t PidPlaceholder = 0x7E57F11D;
-// Stands for the one socket that the run made itself and may shut down:
-// above any descriptor number (at most 2^30), so that it matches none where
+// Stands for the run's own connection, which it may shut down: the socket
+// it made itself (--connect), or the one it serves (--telnet), standard
+// output. Above any descriptor number (at most 2^30), so that it matches none where
 // the run made no socket. A socket that the BBS handed down is never shut.
 constexpr uint32_t OwnSocketPlaceholder = 0x7E575EC7;
 

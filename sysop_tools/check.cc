@@ -89,7 +89,8 @@ struct Warning {
 
 class Checker {
  public:
-  Checker(std::string name, const QuoteFilter *filter) : name_(std::move(name)), filter_(filter) {}
+  Checker(std::string name, const runtime::CharsetVerdict &charset, const QuoteFilter *filter)
+      : name_(std::move(name)), charset_(charset), filter_(filter) {}
 
   void take(const Piece &piece) {
     if (piece.offset == 0) {
@@ -106,7 +107,9 @@ class Checker {
            "shown to a caller on code page 437 as \"\u2229\u2557\u2510\"");
       bytes.remove_prefix(ByteOrderMark.size());
     }
-    utf8_.take(bytes, piece.line, piece.offset + piece.bytes.size() - bytes.size());
+    // Read as UTF-8, the pieces are code page 437 already.
+    if (charset_.charset == runtime::FileCharset::Cp437)
+      utf8_.take(bytes, piece.line, piece.offset + piece.bytes.size() - bytes.size());
     note_piece(piece);
     if (piece.ends_line)
       end_line(piece.line);
@@ -132,7 +135,7 @@ class Checker {
 
   // Writes the warnings in line order and, unless counts are asked for, the
   // summary; the number of warnings.
-  size_t report(std::FILE *out, CheckCounts *counts) {
+  size_t report(std::FILE *out, CheckCounts *counts, const runtime::Cp437Counts &stood_in) {
     // A tool that sums up for itself says what no quote means to it.
     if (quotes_ == 0 && !counts)
       warnings_.push_back({0,
@@ -156,6 +159,12 @@ class Checker {
     if (quotes_ > 0)
       summary += "; longest " + describe(longest_) + "; shortest " + describe(shortest_);
     summary += "; " + plural(count, "warning", "warnings");
+    if (charset_.reason != runtime::CharsetReason::Ascii)
+      summary += "; " + runtime::describe(charset_);
+    if (charset_.charset == runtime::FileCharset::Utf8) {
+      summary += "; " + plural(stood_in.stood_in, "character", "characters") + " stood in for";
+      if (stood_in.unknown > 0) summary += ", " + std::to_string(stood_in.unknown) + " by \"?\"";
+    }
     std::fprintf(out, "%s\n", summary.c_str());
     return count;
   }
@@ -204,16 +213,15 @@ class Checker {
     }
   }
 
-  // Once for the file, at the first sequence: a file written in UTF-8 shows
-  // every character past ASCII as two to four others on a DOS caller's screen.
+  // Once for the file, at the first sequence: a file read as code page 437
+  // shows each UTF-8 character as two to four others.
   void warn_utf8() {
     if (utf8_.count() == 0) return;
     warn(utf8_.first_line(),
          plural(utf8_.count(), "UTF-8 sequence", "UTF-8 sequences") +
              " in the file, the first at byte " + std::to_string(utf8_.first_offset() + 1) +
-             ": a caller on code page 437 sees each as 2 to 4 other characters; convert the file "
-             "with iconv -f UTF-8 -t CP437//TRANSLIT, and give --utf8 for callers whose terminals "
-             "take UTF-8",
+             ": the file is read as code page 437 (the summary says why), where each is 2 to 4 "
+             "other characters; if the file is UTF-8, give --file-charset=utf8",
          Phase::OfTheFile);
   }
 
@@ -429,6 +437,7 @@ class Checker {
   }
 
   std::string name_;
+  runtime::CharsetVerdict charset_;
   std::vector<PieceNote> line_;  // the pieces of the line not yet settled
   size_t settled_ = 0;           // pieces of the line before them
   bool inside_word_ = false;     // a join before line_'s last piece falls inside a word
@@ -446,11 +455,12 @@ class Checker {
 
 }  // namespace
 
-CheckStatus check_quote_file(int fd, const std::string &name, std::FILE *out, std::string &error,
-                             const QuoteFilter *filter, CheckCounts *counts) {
-  quote_reading::PieceReader reader(fd);
+CheckStatus check_quote_file(int fd, const std::string &name,
+                             const runtime::CharsetVerdict &charset, std::FILE *out,
+                             std::string &error, const QuoteFilter *filter, CheckCounts *counts) {
+  quote_reading::PieceReader reader(fd, charset.charset);
   quote_reading::QuoteAssembler quotes;
-  Checker checker(name, filter);
+  Checker checker(name, charset, filter);
   Piece piece;
   while (reader.next(piece)) {
     checker.take(piece);
@@ -461,7 +471,7 @@ CheckStatus check_quote_file(int fd, const std::string &name, std::FILE *out, st
     return CheckFailed;
   }
   if (quotes.finish()) checker.take(quotes.quote());
-  return checker.report(out, counts) == 0 ? CheckClean : CheckWarned;
+  return checker.report(out, counts, reader.counts()) == 0 ? CheckClean : CheckWarned;
 }
 
 }  // namespace door

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "runtime/file_charset.h"
+
 namespace door {
 
 class QuoteFilter;
@@ -20,12 +22,15 @@ struct CheckCounts {
   size_t warnings = 0;
 };
 
-// Reads the quote file on fd and writes to out, one line each, its warnings
-// in line order, then a summary: the number of quotes, the longest and the
-// shortest, the number of warnings; with a filter, the number of quotes that
-// pass it too; with counts, no summary, but the counts. Name is the file as
-// the lines name it. A read error gives CheckFailed, with the reason in error.
-[[gnu::cold]] CheckStatus check_quote_file(int fd, const std::string &name, std::FILE *out,
+// Reads the quote file on fd in the character set of charset and writes to
+// out, one line each, its warnings in line order, then a summary: the number
+// of quotes, the longest and the shortest, the number of warnings, and for a
+// file past ASCII the character set it was read in and why; with a filter,
+// the number of quotes that pass it too; with counts, no summary, but the
+// counts. Name is the file as the lines name it. A read error gives
+// CheckFailed, with the reason in error.
+[[gnu::cold]] CheckStatus check_quote_file(int fd, const std::string &name,
+                                           const runtime::CharsetVerdict &charset, std::FILE *out,
                                            std::string &error, const QuoteFilter *filter = nullptr,
                                            CheckCounts *counts = nullptr);
 

@@ -34,7 +34,7 @@ QuoteLister::QuoteLister(runtime::Plugin &plugin, const ListLook &look, std::FIL
 QuoteLister::~QuoteLister() { plugin_.unload(); }
 
 bool QuoteLister::list(int fd, const ListChoice &choice, ListCounts &counts, std::string &error) {
-  quote_reading::PieceReader reader(fd);
+  quote_reading::PieceReader reader(fd, choice.charset);
   quote_reading::QuoteAssembler quotes;
   auto show = [&](const quote_reading::Quote &quote) {
     if (choice.pick && quote.number != static_cast<size_t>(*choice.pick)) return;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "runtime/file_charset.h"
 #include "runtime/plugin_loader.h"
 #include "sysop_tools/list_host.h"
 
@@ -27,6 +28,7 @@ class QuoteFilter;
 struct ListChoice {
   const QuoteFilter *filter = nullptr;
   std::optional<int32_t> pick;
+  runtime::FileCharset charset = runtime::FileCharset::Cp437;  // the file's, as it is read
 };
 
 struct ListCounts {

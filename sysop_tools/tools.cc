@@ -33,7 +33,13 @@ bool written(const char *tool) {
   return false;
 }
 
-int check_one(const QuoteFile &file, const QuoteFilter *filter) {
+// The file's character set: as the sysop says, else by the rule.
+runtime::CharsetVerdict charset_of(int fd, const ToolRun &run) {
+  if (run.file_charset) return {*run.file_charset, runtime::CharsetReason::Given};
+  return runtime::charset_of_file(fd);
+}
+
+int check_one(const QuoteFile &file, const ToolRun &run) {
   std::string reason;
   int fd = open_regular_file(file.path, reason);
   if (fd < 0) {
@@ -45,7 +51,8 @@ int check_one(const QuoteFile &file, const QuoteFilter *filter) {
     runtime::system::close_file(fd);
     return CheckFailed;
   }
-  CheckStatus status = check_quote_file(fd, file.shown, stdout, reason, filter);
+  CheckStatus status =
+      check_quote_file(fd, file.shown, charset_of(fd, run), stdout, reason, run.filter);
   runtime::system::close_file(fd);
   if (status == CheckFailed) diagnose("--check " + file.shown + ": " + reason);
   return status;
@@ -80,9 +87,10 @@ bool list_one(const QuoteFile &file, const ToolRun &run, QuoteLister &lister) {
     return false;
   }
   ListCounts counts;
+  runtime::FileCharset charset = charset_of(fd, run).charset;
   bool read = true;
   if (run.remembered.empty()) {
-    read = lister.list(fd, {run.filter, run.pick}, counts, error);
+    read = lister.list(fd, {run.filter, run.pick, charset}, counts, error);
   } else if (!file.next_note.empty()) {
     std::printf("%s: %s\n", file.shown.c_str(), file.next_note.c_str());
     counts.listed = 1;
@@ -90,7 +98,7 @@ bool list_one(const QuoteFile &file, const ToolRun &run, QuoteLister &lister) {
     // The caller's next quotes, each by its number, in the caller's order.
     for (size_t number : file.next)
       read = read && runtime::system::rewind_file(fd) &&
-             lister.list(fd, {nullptr, static_cast<int32_t>(number)}, counts, error);
+             lister.list(fd, {nullptr, static_cast<int32_t>(number), charset}, counts, error);
   }
   runtime::system::close_file(fd);
   if (!read)
@@ -193,7 +201,10 @@ int import_fortunes(const ToolRun &run, const FortuneFiles &files, const std::st
   }
   if (!file.written(error)) return refused(error);
   CheckCounts counts;
-  if (check_quote_file(file.fd(), run.into, stderr, error, nullptr, &counts) == CheckFailed)
+  // Written in code page 437, whatever its bytes would pass for.
+  runtime::CharsetVerdict written_in{runtime::FileCharset::Cp437, runtime::CharsetReason::Given};
+  if (check_quote_file(file.fd(), run.into, written_in, stderr, error, nullptr, &counts) ==
+      CheckFailed)
     return refused("cannot read the new quotes again: " + error);
   if (counts.quotes == 0) return refused("the fortune files hold no quote to put in place");
   if (run.strict && counts.warnings > 0)
@@ -218,7 +229,7 @@ int check_files(const ToolRun &run) {
   if (!run.configuration.empty()) std::printf("configuration: %s\n", run.configuration.c_str());
   if (!run.memory.empty()) std::printf("%s\n", run.memory.c_str());
   int status = CheckClean;
-  for (const QuoteFile &file : run.files) status = std::max(status, check_one(file, run.filter));
+  for (const QuoteFile &file : run.files) status = std::max(status, check_one(file, run));
   return written("--check") ? status : CheckFailed;
 }
 

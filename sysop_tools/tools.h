@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/file_charset.h"
 #include "runtime/plugin_loader.h"
 
 namespace door {
@@ -52,6 +53,8 @@ struct ToolRun {
   std::optional<int32_t> pick;          // the one quote --list shows
   std::string into;                     // --from-fortune's quote file to replace; empty for stdout
   bool strict = false;                  // with into: the new file's warnings refuse it
+  // The quote files' character set as the sysop says it; none: each file's own.
+  std::optional<runtime::FileCharset> file_charset;
 };
 
 // Each tool's run, which gives its exit status. --check of each file in

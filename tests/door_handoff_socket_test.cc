@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The hand-off between a BBS and quote-door on the caller's socket that a
 // DOOR32.SYS names: the door ends on the caller's next key after the prompt
-// and on nothing else, and leaves every byte after the key for the BBS.
+// and on nothing else (telnet's commands are none, on Windows too), and
+// leaves every byte after the key for the BBS.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -32,6 +33,14 @@ TEST_F(HandOffTest, OnADoor32SocketTheDoorEndsOnTheNextKeyAndLeavesTheRestToTheB
        '\r',
        ""},
       {"a letter within the guard", On::Door32Socket, "", {{0ms, "k"}}, 'k', ""},
+      // A client's keep-alive after the prompt is no key, and the BBS gets
+      // whole commands after the key.
+      {"a NOP 400 ms after the prompt, then x and the BBS's",
+       On::Door32Socket,
+       "",
+       {{400ms, Nop}, {PastGuard + 400ms, "x\xff\xf6next"}},
+       'x',
+       "\xff\xf6next"},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.what);

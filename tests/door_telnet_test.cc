@@ -2,12 +2,15 @@
 // quote-door speaking telnet: on a BBS's socket, serving a connection by
 // itself, and behind real socket servers on 127.0.0.1.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -130,6 +133,39 @@ TEST_F(DoorTelnetTest, ServingItselfAsksForCharacterModeAndRefusesTheRest) {
   EXPECT_TRUE(end.out.ends_with(Shown + "\r\n\x1b[0m"));
 }
 
+// A caller gone before the first byte: the served connection's opening meets
+// a broken pipe, and the run ends quietly with status 0, not by SIGPIPE.
+TEST_F(DoorTelnetTest, ACallerGoneBeforeTheOpeningEndsTheRunQuietly) {
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  close(out[0]);
+  pid_t child = fork();
+  ASSERT_GE(child, 0) << "fork failed";
+  if (child == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(out[1], 1);
+    dup2(null, 2);
+    signal(SIGPIPE, SIG_DFL);  // as a BBS starts its doors
+    execl(Door.c_str(), Door.c_str(), "--telnet", "--no-wait", "L", quotes.c_str(), nullptr);
+    _exit(127);
+  }
+  close(out[1]);
+  int status = 0;
+  auto until = std::chrono::steady_clock::now() + testing_support::scaled(10s);
+  pid_t ended = 0;
+  while ((ended = waitpid(child, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < until)
+    usleep(10000);
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the run did not end";
+  }
+  ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // A client whose terminal does not answer the probe: its terminal type
 // says the character set, its window size the width.
 TEST_F(DoorTelnetTest, ServingItselfTakesTheClientsTerminalTypeAndWidth) {
@@ -216,6 +252,23 @@ class TcpClient {
   bool wait_closed(std::chrono::milliseconds limit) {
     wait_for(std::string(1, '\x01') + "never", limit);
     return closed;
+  }
+  // Reads until the server closes: true when it closed cleanly (the end of
+  // the stream, a FIN), false when it reset the connection or the time ran out.
+  bool read_to_clean_end(std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    for (int reads = 0; reads < 100000 && std::chrono::steady_clock::now() < deadline; ++reads) {
+      pollfd ready = {fd_, POLLIN, 0};
+      if (poll(&ready, 1, 50) <= 0) continue;
+      char buffer[4096];
+      ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
+      if (got <= 0) {
+        closed = true;
+        return got == 0;
+      }
+      received.append(buffer, static_cast<size_t>(got));
+    }
+    return false;
   }
 
   std::string received;
@@ -343,6 +396,36 @@ TEST_F(DoorTelnetTest, TheTcpserverExampleServesAConnection) {
   EXPECT_FALSE(refused.timed_out);
   EXPECT_NE(refused.exit_code, 0);
   EXPECT_NE(refused.err.find("unable to bind"), std::string::npos) << refused.err;
+}
+
+// A line-mode client sends the key with its Enter, and its caller types on:
+// the door reads what is left before it closes, so that the caller gets every
+// byte of the screen and a clean end (a FIN), not a reset. The connection is
+// handed over as systemd's Accept=yes does: the TCP socket itself.
+TEST_F(DoorTelnetTest, ServingEndsWithAFinWhateverTheCallerSentAfterTheKey) {
+  if (!have("/usr/bin/systemd-socket-activate"))
+    GTEST_SKIP() << "systemd-socket-activate is not installed";
+  int port = free_port();
+  ASSERT_GT(port, 0);
+  pid_t server = testing_support::start_program(
+      {.args = {"/usr/bin/systemd-socket-activate", "--accept", "--inetd", "-l",
+                "127.0.0.1:" + std::to_string(port), Door, "--telnet", "L", quotes}},
+      (dir.path() / "activate.out").string(), (dir.path() / "activate.err").string());
+  ASSERT_GT(server, 0);
+  {
+    TcpClient client(port);
+    ASSERT_TRUE(client.connected()) << "nothing listens on port " << port;
+    ASSERT_TRUE(client.wait_for("KEY\x1b[0;37m ]", testing_support::scaled(10s)))
+        << testing::PrintToString(client.received);
+    client.send("k\r\n" + std::string(3000, 'y'));
+    EXPECT_TRUE(client.read_to_clean_end(testing_support::scaled(10s)))
+        << "the connection was reset, or not closed";
+    EXPECT_TRUE(client.received.starts_with(Asked)) << testing::PrintToString(client.received);
+    EXPECT_TRUE(client.received.ends_with(Shown + "\r\n\x1b[0m"))
+        << testing::PrintToString(client.received);
+  }
+  // It serves on until stopped: this test started it, and stops it.
+  testing_support::wait_program(server, std::chrono::steady_clock::now() + 200ms);
 }
 
 TEST_F(DoorTelnetTest, TheSystemdUnitsVerifyAndServeAConnection) {

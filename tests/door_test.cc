@@ -3,6 +3,7 @@
 // its homes and its errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -83,6 +84,54 @@ TEST(DoorOutput, Utf8ShowsCodePage437) {
   EXPECT_EQ(plain.out.substr(0, plain.out.find('\n')), "  caf\x82 \xb0\xdb \xe1");
   Finished utf8 = door({"--color=never", "--utf8", "L", path});
   EXPECT_EQ(utf8.out.substr(0, utf8.out.find('\n')), "  caf\u00e9 \u2591\u2588 \u00df");
+}
+
+// A UTF-8 quote file reaches the plug-in as code page 437, and the caller as
+// code page 437 or, with --utf8, as UTF-8 once; any other file byte for byte.
+TEST(DoorOutput, QuoteFilesInEitherCharacterSet) {
+  TempDir dir;
+  struct Case {
+    const char *name;
+    std::string file;
+    std::vector<std::string> options;
+    std::string line;  // the quote's first line, as sent
+  } cases[] = {
+      {"UTF-8", "caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D\n", {}, "  caf\x82 \"q\""},
+      {"UTF-8, shown as UTF-8", "caf\xC3\xA9 \xE2\x94\x80\n", {"--utf8"}, "  caf\u00e9 \u2500"},
+      {"UTF-8 after a mark", "\xEF\xBB\xBF\xD0\xBC\xD0\xB8\xD1\x80\n", {}, "  ???"},
+      {"UTF-8 read as code page 437", "caf\xC3\xA9\n", {"--file-charset=cp437"}, "  caf\xC3\xA9"},
+      {"code page 437", "caf\x82 \xB0\xDB \xE1\n", {}, "  caf\x82 \xB0\xDB \xE1"},
+      {"code page 437 box corners", "\xDA\xBF box\n", {}, "  \xDA\xBF box"},
+      {"code page 437 read as UTF-8",
+       "caf\x82 \xC3\xA9\n",
+       {"--file-charset=utf8"},
+       "  caf\x82 \x82"},
+  };
+  for (const Case &c : cases) {
+    std::vector<std::string> args = {"--color=never"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"L", plugin_path(dir.write("q.txt", c.file))});
+    Finished run = door(args);
+    EXPECT_EQ(run.exit_code, 0) << c.name;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), c.line) << c.name;
+    EXPECT_EQ(run.err, "") << c.name;
+  }
+}
+
+// The wrap counts columns: a UTF-8 quote shows exactly as its code page 437 form.
+TEST(DoorOutput, AUtf8QuoteWrapsAsItsCodePage437Form) {
+  TempDir dir;
+  std::string utf8, cp437;
+  for (int word = 0; word < 30; ++word) {
+    utf8 += "\xC3\xA9t\xC3\xA9 \xE2\x80\x94 ";
+    cp437 += "\x82t\x82 - ";
+  }
+  utf8 += "-- \xC3\x89mile\n";
+  cp437 += "-- \x90mile\n";
+  Finished from_utf8 = door({"--color=always", "L", plugin_path(dir.write("u.txt", utf8))});
+  Finished from_cp437 = door({"--color=always", "L", plugin_path(dir.write("c.txt", cp437))});
+  EXPECT_EQ(from_utf8.out, from_cp437.out);
+  EXPECT_GT(std::count(from_cp437.out.begin(), from_cp437.out.end(), '\n'), 4);
 }
 
 TEST(DoorKeys, OneByteOrTheEndOfInputEndsTheWait) {

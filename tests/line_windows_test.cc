@@ -409,11 +409,10 @@ TEST_F(WindowsLine, AnsiColorsTurnTheConsolesEscapesOnAndPutItBack) {
   SetConsoleMode(console, before);
 }
 
-TEST(WindowsBuild, HasNoTelnetAndSaysSoInOneLine) {
+TEST(WindowsBuild, ServesNoTelnetAndSaysSoInOneLine) {
   std::string error;
-  EXPECT_FALSE(door::telnet_built());
   EXPECT_FALSE(door::load_telnet(error));
-  EXPECT_NE(error.find("has no telnet"), std::string::npos) << error;
+  EXPECT_NE(error.find("serves no telnet connection itself"), std::string::npos) << error;
   EXPECT_EQ(error.find('\n'), std::string::npos) << error;
 }
 

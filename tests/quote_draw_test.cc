@@ -194,7 +194,8 @@ TEST(QuoteDraw, CountsAsTheQuoteFileIsRead) {
       int fd = open(dir.write("q.txt", text).c_str(), O_RDONLY | O_CLOEXEC);
       ASSERT_GE(fd, 0);
       int read_error = -1;
-      EXPECT_EQ(quote_reading::count_quotes(fd, read_error), quotes.count());
+      EXPECT_EQ(quote_reading::count_quotes(fd, runtime::FileCharset::Cp437, read_error),
+                quotes.count());
       EXPECT_EQ(read_error, 0);
       close(fd);
     }

@@ -157,7 +157,8 @@ TEST(QuoteFilter, CountsTheQuotesOfAFileThatPass) {
     int fd = runtime::system::open_regular_file(path, size);
     ASSERT_GE(fd, 0);
     int read_error = -1;
-    EXPECT_EQ(door::count_passing(fd, filter, read_error), row.passing) << row.pattern;
+    EXPECT_EQ(door::count_passing(fd, runtime::FileCharset::Cp437, filter, read_error), row.passing)
+        << row.pattern;
     EXPECT_EQ(read_error, 0);
     runtime::system::close_file(fd);
   }

@@ -211,7 +211,7 @@ TEST(ReadPlan, OnlyARegularFileIsHeld) {
       {dangling, "a symbolic link to a file that is not there"},
   };
   for (const Row &row : rows) {
-    door::HeldFile held(row.path);
+    door::HeldFile held(row.path, std::nullopt);
     EXPECT_EQ(held.fd() >= 0, row.reason.empty()) << row.path;
     EXPECT_EQ(held.reason(), row.reason) << row.path;
   }

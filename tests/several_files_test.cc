@@ -121,6 +121,41 @@ TEST_F(SeveralFilesTest, NothingOnTheCallersLineNorInTheLog) {
   EXPECT_EQ(logged.find("missing"), std::string::npos) << logged;
 }
 
+// A UTF-8 file's line of 158 columns is 299 bytes and "*": read as bytes,
+// its last piece would be a separator. The plug-in, the run's count in the
+// log, --check and --list all read one quote.
+TEST_F(SeveralFilesTest, AUtf8FileIsOneReadingForEveryPart) {
+  std::string utf8, cp437;
+  for (int word = 0; word < 15; ++word) {
+    int letters = word < 14 ? 9 : 16;
+    for (int i = 0; i < letters; ++i) utf8 += "\xC3\xA9";
+    cp437 += std::string(static_cast<size_t>(letters), '\x82') + " ";
+    utf8 += " ";
+  }
+  ASSERT_EQ(utf8.size(), 299u);
+  dir.write("u.txt", utf8 + "*\nsecond\n");
+  std::string log = (dir.path() / "door.log").string();
+  Finished run =
+      door_in(dir, {"--color=never", "--no-wait", "--pick", "1", "--log", log, "--file", "u.txt"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(shown(run), cp437 + "* second");
+  std::ifstream in(log);
+  std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logged.find("\t0\tu.txt\n"), std::string::npos) << logged;
+
+  Finished check = door_in(dir, {"--check", "u.txt"});
+  EXPECT_EQ(check.exit_code, 0) << check.out;
+  EXPECT_TRUE(check.out.starts_with("u.txt: 1 quote; longest quote 0 (line 1, 165 bytes)"))
+      << check.out;
+  EXPECT_NE(check.out.find("; read as UTF-8 ("), std::string::npos) << check.out;
+
+  Finished list = door_in(dir, {"--list", "--color=never", "u.txt"});
+  EXPECT_EQ(list.exit_code, 0) << list.err;
+  size_t headings = 0;
+  for (size_t at = 0; (at = list.out.find("--- quote ", at)) != std::string::npos; ++at) ++headings;
+  EXPECT_EQ(headings, 1u) << list.out;
+}
+
 TEST_F(SeveralFilesTest, CheckReportsEachFileAndExitsWithTheWorst) {
   dir.write("warned.txt", "Tab\x01here\n");
   struct Row {

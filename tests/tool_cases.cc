@@ -119,32 +119,61 @@ const std::vector<CheckCase> CheckCases = {
      "q.txt: warning: no quote in the file: a caller sees only the prompt\n"
      "q.txt: 0 quotes; 1 warning\n",
      1},
+    // The mark says UTF-8: it is no text.
     {"ByteOrderMark",
      "\xEF\xBB\xBF"
      "First\n*\nSecond\n",
+     "q.txt: 2 quotes; longest quote 1 (line 3, 6 bytes); shortest quote 0 (line 1, 5 bytes); "
+     "0 warnings; read as UTF-8 (by its byte-order mark); 0 characters stood in for\n",
+     0},
+    // A mark before bytes that are not UTF-8 is text of code page 437, as it always was.
+    {"ByteOrderMarkOfACodePage437File",
+     "\xEF\xBB\xBF"
+     "First\n*\nSecond caf\x82\n",
      "q.txt:1: warning: the file starts with a UTF-8 byte-order mark: its 3 bytes are text of "
      "line 1, shown to a caller on code page 437 as \"\u2229\u2557\u2510\"\n"
-     "q.txt: 2 quotes; longest quote 0 (line 1, 8 bytes); shortest quote 1 (line 3, 6 bytes); "
-     "1 warning\n",
+     "q.txt: 2 quotes; longest quote 1 (line 3, 11 bytes); shortest quote 0 (line 1, 8 bytes); "
+     "1 warning; read as code page 437 (not UTF-8 from byte 22)\n",
      1},
-    // Two, three and four bytes, and one across the cut after byte 299; once for the file.
-    {"Utf8InACodePage437File",
+    // Two, three and four bytes, and one across the cut after byte 299: converted, the line is
+    // 304 bytes of code page 437, cut between two words.
+    {"Utf8File",
      "plain\n*\nthe caf\xC3\xA9 \xE2\x80\x9C"
      "quoted\xE2\x80\x9D \xF0\x9F\x98\x80\n*\n" +
          words_line(298) + "\xC3\xA9 tail\n",
-     "q.txt:3: warning: 5 UTF-8 sequences in the file, the first at byte 8: a caller on code "
-     "page 437 sees each as 2 to 4 other characters; convert the file with iconv -f UTF-8 -t "
-     "CP437//TRANSLIT, and give --utf8 for callers whose terminals take UTF-8\n"
-     "q.txt:5: warning: a line of 305 bytes is read 299 bytes at a time: it is cut after byte "
+     "q.txt:5: warning: a line of 304 bytes is read 299 bytes at a time: it is cut after byte "
+     "299, and its pieces are joined with a space\n"
+     "q.txt: 3 quotes; longest quote 2 (line 5, 305 bytes); shortest quote 0 (line 1, 5 bytes); "
+     "1 warning; read as UTF-8 (well-formed, of Latin, Greek, Cyrillic and symbols); 3 "
+     "characters stood in for, 1 by \"?\"\n",
+     1},
+    // The same with a byte of code page 437 at the end: read as it is, once for the file.
+    {"Utf8InACodePage437File",
+     "plain\n*\nthe caf\xC3\xA9 \xE2\x80\x9C"
+     "quoted\xE2\x80\x9D \xF0\x9F\x98\x80\n*\n" +
+         words_line(298) + "\xC3\xA9 tail\x82\n",
+     "q.txt:3: warning: 5 UTF-8 sequences in the file, the first at byte 8: the file is read as "
+     "code page 437 (the summary says why), where each is 2 to 4 other characters; if the file "
+     "is UTF-8, give --file-charset=utf8\n"
+     "q.txt:5: warning: a line of 306 bytes is read 299 bytes at a time: it is cut after byte "
      "299, and its pieces are joined with a space, inside a word\n"
-     "q.txt: 3 quotes; longest quote 2 (line 5, 306 bytes); shortest quote 0 (line 1, 5 bytes); "
-     "2 warnings\n",
+     "q.txt: 3 quotes; longest quote 2 (line 5, 307 bytes); shortest quote 0 (line 1, 5 bytes); "
+     "2 warnings; read as code page 437 (not UTF-8 from byte 344)\n",
+     1},
+    // Code page 437's box drawing that is well-formed UTF-8 of another script.
+    {"BoxDrawingStaysCodePage437", "\xDA\xBF box\n",
+     "q.txt:1: warning: 1 UTF-8 sequence in the file, the first at byte 1: the file is read as "
+     "code page 437 (the summary says why), where each is 2 to 4 other characters; if the file "
+     "is UTF-8, give --file-charset=utf8\n"
+     "q.txt: 1 quote; longest quote 0 (line 1, 6 bytes); shortest quote 0 (line 1, 6 bytes); "
+     "1 warning; read as code page 437 (as UTF-8, byte 1 would be U+06BF, of no script UTF-8 "
+     "files are told by)\n",
      1},
     // Code page 437's letters and lines, overlong forms, surrogates, and bytes past U+10FFFF.
     {"Cp437BytesThatAreNoUtf8",
      "\xC4\xC4\xC4 caf\x82 \xC0\x80 \xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x80\n",
      "q.txt: 1 quote; longest quote 0 (line 1, 23 bytes); shortest quote 0 (line 1, 23 bytes); "
-     "0 warnings\n",
+     "0 warnings; read as code page 437 (not UTF-8 from byte 1)\n",
      0},
     {"SecondAttributionMarker",
      "Fine -- One -- Two\n*\nAcross the join --\nA writer -- His book\n*\nJust -- one\n",

@@ -63,7 +63,8 @@ TEST_P(CheckFunctionTest, ReportsEachSurpriseWithItsLine) {
   int fd = opened(dir, "q.txt", c.file);
   ASSERT_GE(fd, 0);
   std::string error;
-  door::CheckStatus status = door::check_quote_file(fd, "q.txt", out.file(), error);
+  door::CheckStatus status =
+      door::check_quote_file(fd, "q.txt", runtime::charset_of_file(fd), out.file(), error);
   runtime::system::close_file(fd);
   EXPECT_EQ(out.text(), c.report);
   EXPECT_EQ(status, c.status);
