@@ -107,6 +107,7 @@ bool CallerMemory::open(const std::string &dir, const std::string &user,
     note = "--remember: " + path_ + ": " + why + "; this caller's quote is a random one";
     if (fd_ >= 0) close_memory_file(fd_);
     fd_ = -1;
+    remembered_ = false;
     return false;
   };
   int failure = 0;
@@ -134,6 +135,7 @@ bool CallerMemory::open(const std::string &dir, const std::string &user,
     case RecordState::OtherVersion:
       return refuse("a record of another version of quote-door, left as it is");
   }
+  remembered_ = true;
   return true;
 }
 

@@ -51,7 +51,10 @@ class CallerMemory {
   // A record that does not exist is made, unless create is false (--list's).
   bool open(const std::string &dir, const std::string &user, const std::string &quote_file,
             std::string &note, bool create = true);
-  bool on() const { return fd_ >= 0; }
+  bool on() const { return remembered_; }
+  // In a process that chooses the quote but leaves the record to another
+  // (the supervisor's child): the order read stays, the file is not touched.
+  void leave_file() { fd_ = -1; }
   // The order as read; none for a caller without one.
   const std::optional<CallerOrder> &order() const { return order_; }
   // The caller's next quote among count (>= 1), as the record read says.
@@ -64,6 +67,7 @@ class CallerMemory {
  private:
   std::string path_;
   int fd_ = -1;
+  bool remembered_ = false;
   uint64_t key_ = 0;
   uint64_t fresh_seed_ = 0;
   std::optional<CallerOrder> order_;

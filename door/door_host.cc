@@ -82,7 +82,7 @@ DoorHost::DoorHost(Screen &shown_on, Connection &caller, DoorSettings set_to)
   // Only a run that logs or chooses the quote itself counts them, line by
   // line, through the runtime's reader for this processor.
   read_line = service<HOST_READ_LINE>(table);
-  if (settings.counts()) install<HOST_READ_LINE>(table, counted_read_line);
+  if (counts()) install<HOST_READ_LINE>(table, counted_read_line);
   install<HOST_CLOSE_FILE>(table, watched_close);
   install<HOST_PUT_CHAR>(table, put_char);
   install<HOST_PUT_STRING>(table, put_string);

@@ -56,6 +56,8 @@ struct DoorHost : runtime::Runtime {
   QuoteFileWatch watch;                   // what the plug-in did with its quote file
   RunLog log;                             // the run's line, from report_label on
 
+  // Whether the quotes are counted as the plug-in reads them.
+  bool counts() const { return settings.counts(); }
   // The quote file that the plug-in is handed, or null.
   const PlannedFile *served_file() const {
     return settings.files && settings.served ? &(*settings.files)[*settings.served] : nullptr;

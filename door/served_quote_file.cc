@@ -70,7 +70,7 @@ host_file *watched_open(void *host, const char *path, const char *mode) {
   watch.counter = {};
   watch.quote.reset();
   watch.remembered_among.reset();
-  if (settings.counts()) {
+  if (door.counts()) {
     install<HOST_READ_LINE>(door.table, counted_read_line);
     watch.joiner = {};
     std::optional<uint64_t> day;

@@ -59,7 +59,7 @@ struct QuoteFileWatch {
 host_file *watched_open(void *host, const char *path, const char *mode);
 void watched_close(void *host, host_file *file);
 void watched_rewind(void *host, host_file *file);
-// When the host counts the quotes (DoorSettings::counts): the runtime's
+// When the host counts the quotes (DoorHost::counts): the runtime's
 // read_line, with the quotes counted (and with a filter, their text read) as
 // the plug-in reads its file before it draws.
 char *counted_read_line(void *host, char *buffer, int size, host_file *file);
