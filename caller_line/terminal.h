@@ -35,6 +35,16 @@ class KeyMode {
 // signal handler included; the program is about to end.
 void put_terminal_back();
 
+// POSIX, for a process that outlives the one in the key wait: keeps the
+// settings the terminal on handle is to get back (those a living KeyMode
+// found, else its settings now). put_kept_terminal_back sets them as
+// KeyMode's end does: once the output has drained, dropping what a local
+// terminal (not keys_only) typed meanwhile; or, at_once, when the process
+// that wrote was ended and its output may never drain (a caller who sent
+// XOFF). Nothing on anything but a terminal.
+void keep_terminal(LineHandle handle, bool keys_only);
+void put_kept_terminal_back(bool at_once);
+
 // While it lives, the ANSI escapes written to a console on handle show as
 // colours (Windows 10 and later), its settings put back as with KeyMode; a
 // terminal elsewhere shows them by itself.

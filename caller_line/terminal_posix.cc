@@ -31,6 +31,11 @@ termios Saved;
 termios Raw;
 void (*LastStep)() = nullptr;
 
+// The terminal that keep_terminal kept.
+int KeptFd = -1;
+bool KeptKeysOnly = false;
+termios Kept;
+
 struct Handler {
   int signal;
   struct sigaction previous;
@@ -91,6 +96,26 @@ void install(Handler &slot, int signal, void (*handler)(int)) {
 
 void put_terminal_back() {
   if (InKeyMode) tcsetattr(TerminalFd, TCSANOW, &Saved);
+}
+
+void keep_terminal(LineHandle handle, bool keys_only) {
+  int fd = static_cast<int>(handle);
+  if (InKeyMode && fd == TerminalFd)
+    Kept = Saved;
+  else if (tcgetattr(fd, &Kept) != 0)
+    return;
+  KeptFd = fd;
+  KeptKeysOnly = keys_only;
+}
+
+void put_kept_terminal_back(bool at_once) {
+  if (KeptFd < 0) return;
+  if (!at_once) {
+    tcsetattr(KeptFd, KeptKeysOnly ? TCSADRAIN : TCSAFLUSH, &Kept);
+    return;
+  }
+  tcsetattr(KeptFd, TCSANOW, &Kept);
+  if (!KeptKeysOnly) tcflush(KeptFd, TCIFLUSH);
 }
 
 KeyMode::KeyMode(LineHandle handle, bool keys_only, LineHandle reset) {

@@ -42,7 +42,7 @@ int report_label(void *host, int, const char *label) {
   std::string_view reported = label;
   bool cut = reported.size() == LabelSize - 1 && given.size() > reported.size() &&
              given.starts_with(reported);
-  self(host).log.labelled(cut ? given : std::string(reported));
+  self(host).labelled(cut ? given : std::string(reported));
   return 0;
 }
 
@@ -95,7 +95,36 @@ DoorHost::DoorHost(Screen &shown_on, Connection &caller, DoorSettings set_to)
   log.start(settings.log, settings.node, settings.user);
 }
 
+void DoorHost::report_to(SupervisorLink *link) {
+  supervisor_ = link;
+  install<HOST_READ_LINE>(table, counted_read_line);
+}
+
+bool DoorHost::counts() const { return settings.counts() || supervisor_; }
+
+// The supervisor writes the label it handed and the file as the sysop named
+// it, whatever the plug-in says.
+void DoorHost::labelled(const std::string &label) {
+  if (supervisor_)
+    supervisor_->labelled();
+  else
+    log.labelled(label);
+}
+
+void DoorHost::opened(size_t index) {
+  if (supervisor_)
+    supervisor_->opened(index);
+  else
+    log.opened((*settings.files)[index].shown);
+}
+
 void DoorHost::write_log() {
+  // The supervisor moves the caller's order on, with the line.
+  if (supervisor_) {
+    supervisor_->shown(watch.quote, watch.quote ? watch.remembered_among.value_or(0) : 0);
+    watch.remembered_among.reset();
+    return;
+  }
   std::string error;
   if (!log.write(watch.quote, error)) diagnose(error);
   remember_shown();

@@ -14,6 +14,7 @@
 #include "door/caller_memory.h"
 #include "door/read_plan.h"
 #include "door/served_quote_file.h"
+#include "door/supervisor.h"
 #include "runtime/runtime.h"
 
 namespace door {
@@ -54,20 +55,30 @@ struct DoorHost : runtime::Runtime {
   host_service table[HOST_SERVICE_COUNT];
   host_read_line_fn read_line = nullptr;  // the runtime's, which counted_read_line calls
   QuoteFileWatch watch;                   // what the plug-in did with its quote file
-  RunLog log;                             // the run's line, from report_label on
+  RunLog log;  // the run's line, from report_label on, in a run of one process
 
-  // Whether the quotes are counted as the plug-in reads them.
-  bool counts() const { return settings.counts(); }
+  // Whether the quotes are counted as the plug-in reads them: for the log's
+  // line, its own or the supervisor's, or for a choice of the host's.
+  bool counts() const;
   // The quote file that the plug-in is handed, or null.
   const PlannedFile *served_file() const {
     return settings.files && settings.served ? &(*settings.files)[*settings.served] : nullptr;
   }
 
+  // From here on the run's line is the supervisor's to write, told through link.
+  void report_to(SupervisorLink *link);
+  // The plug-in has reported this label.
+  void labelled(const std::string &label);
+  // The plug-in has opened the quote file of this index in settings.files.
+  void opened(size_t index);
   // Writes the run's line to the log, with the quote shown, unless it was
   // written; a failure is said on standard error.
   void write_log();
   // The caller's order past the quote shown, when the caller is remembered.
   void remember_shown();
+
+ private:
+  SupervisorLink *supervisor_ = nullptr;
 };
 
 }  // namespace door

@@ -30,6 +30,8 @@
 #include "door/quote_of_the_day.h"
 #include "door/read_plan.h"
 #include "door/served_quote_file.h"
+#include "door/supervisor.h"
+#include "host/contract_values.h"
 #include "quote_format/quote_filter.h"
 #include "runtime/plugin_loader.h"
 #include "runtime/runtime.h"
@@ -42,7 +44,8 @@ using namespace std::chrono_literals;
 // A door's run ends by then unless the caller's time left is shorter.
 constexpr int DoorTimeout = 300;
 // The key wait and the output end at the deadline by themselves; whatever
-// else still runs (a slow file) is ended this long after it.
+// else still runs (a slow file) is ended this long after it, in a run of one
+// process (the supervisor ends a supervised one).
 constexpr auto Backstop = 1s;
 
 int fail(const std::string &message, int status) {
@@ -169,6 +172,30 @@ bool needs_bundled_home(const door::Options &options) {
 bool owns_connection(const door::Options &options) {
   return options.connect ||
          (options.telnet == door::Telnet::Mode::Serve && options.drop_file.empty());
+}
+
+// What the supervisor of the run knows by itself: the log's fields but the
+// quote, the deadline, the caller's line, the caller's record; and the quote
+// files that the child keeps open.
+door::Supervision supervision(const door::Line &line, const door::DropFile &drop,
+                              const std::string &log, const std::vector<std::string> &operands,
+                              const door::ReadPlan &plan, door::CallerMemory *caller) {
+  door::Supervision run = {.deadline = line.deadline,
+                           .line_in = line.in,
+                           .line_out = line.out,
+                           .door = line.door,
+                           .log = log,
+                           .node = drop.node,
+                           .user = drop.user,
+                           .label = operands.empty() ? DefaultLabel : operands[0],
+                           .files = {},
+                           .keep = {},
+                           .caller = caller};
+  for (const door::PlannedFile &file : plan.quote_files) {
+    run.files.push_back(file.shown);
+    if (file.held.fd() >= 0) run.keep.push_back(file.held.fd());
+  }
+  return run;
 }
 
 }  // namespace
@@ -354,6 +381,8 @@ int main(int argc, char **argv) {
   }
   std::vector<std::string> operands =
       door::plugin_operands(options.operands, !options.files.empty());
+  bool supervised = door::supervised(!options.no_sandbox, line.door, line.deadline.has_value(),
+                                     !options.log.empty());
   door::DoorHost host(screen, connection,
                       {.pick = options.pick,
                        .no_wait = options.no_wait,
@@ -364,16 +393,28 @@ int main(int argc, char **argv) {
                        .filter = filtered,
                        .day = day,
                        .caller = caller.on() ? &caller : nullptr,
-                       .log = options.log,
+                       .log = supervised ? "" : options.log,
                        .node = drop.node,
                        .user = drop.user,
                        .label = operands.empty() ? "" : operands[0]});
+  // The module's own code runs in a child from here on, which the first
+  // process supervises; the first process never returns here.
+  std::unique_ptr<door::SupervisorLink> supervisor;
+  if (supervised) {
+    supervisor = door::supervise(
+        supervision(line, drop, options.log, operands, plan, caller.on() ? &caller : nullptr),
+        error);
+    if (!supervisor) return fail(error, 1);
+    host.report_to(supervisor.get());
+    // The child has the caller's order as read; the record is the supervisor's.
+    caller.leave_file();
+  }
   // From here on the run reads its quotes and talks to its caller, and nothing more.
   door::confine(options, plan, owns_connection(options) ? line.out : door::NoLine);
   // A run cut before its key wait still logs its line.
   door::before_quiet_end(door::RunLog::write_pending);
   if (line.door) door::end_quietly_on_hangup();
-  if (line.deadline) door::end_run_at(*line.deadline + Backstop);
+  if (line.deadline && !supervised) door::end_run_at(*line.deadline + Backstop);
 
   // The caller's terminal is asked once its keys are single, so that its
   // answers need no Enter, and once the module has loaded, so that a run

@@ -47,7 +47,7 @@ host_file *watched_open(void *host, const char *path, const char *mode) {
     return nullptr;
   }
   for (const std::string &note : planned->notes) diagnose(note);
-  door.log.opened(planned->shown);
+  door.opened(*settings.served);
   std::string reason = planned->held.reason();
   // The plug-in would show strfile's binary index, escapes and all.
   std::string index =

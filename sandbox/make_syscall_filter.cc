@@ -36,10 +36,11 @@ constexpr const char *Allowed[] = {
     "ftruncate", "ftruncate64",
     // Memory; mmap and mprotect below.
     "munmap", "mremap", "brk", "madvise",
-    // Time, the deadline's timer, the lock's pauses and the signals.
+    // Time, the lock's pauses and the signals. (A confined run with a
+    // deadline has it kept by its supervisor, so no timer.)
     "clock_gettime", "clock_gettime64", "gettimeofday", "time", "nanosleep", "clock_nanosleep",
-    "clock_nanosleep_time64", "timer_create", "timer_settime", "timer_settime64", "timer_delete",
-    "rt_sigaction", "rt_sigreturn", "sigreturn", "rt_sigprocmask", "restart_syscall",
+    "clock_nanosleep_time64", "rt_sigaction", "rt_sigreturn", "sigreturn", "rt_sigprocmask",
+    "restart_syscall",
     // The process itself.
     "getrandom", "getpid", "gettid", "geteuid", "futex", "exit", "exit_group",
     // Landlock, which is set up after the filter and can only narrow what is allowed.

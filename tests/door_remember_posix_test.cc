@@ -108,19 +108,24 @@ TEST_F(Remember, EachCallerSeesEveryQuoteOnceInAnOrderOfItsOwn) {
   for (const std::vector<int> &order : orders)
     EXPECT_EQ(std::set<int>(order.begin(), order.end()).size(), size_t{Quotes});
   EXPECT_NE(orders[0], orders[1]);
+  // A run of one process (--no-sandbox) keeps the record itself, as the
+  // supervisor of a confined door run does.
+  std::set<int> alone;
+  for (int call = 0; call < Quotes; ++call) alone.insert(shown(run("Carol", {"--no-sandbox"})));
+  EXPECT_EQ(alone.size(), size_t{Quotes});
   EXPECT_NE(shown(run(users[0])), orders[0].back());
   size_t files = 0;
   for (const auto &entry : std::filesystem::directory_iterator(memory)) {
     ++files;
     EXPECT_EQ(std::filesystem::file_size(entry), 40u);
   }
-  EXPECT_EQ(files, 2u);
+  EXPECT_EQ(files, 3u);
   // No user, no memory: a terminal's run writes nothing.
   Finished plain =
       testing_support::run_program({.args = {Door, "--no-config", "--no-wait", "--remember",
                                              memory.string(), "--file", quotes}});
   EXPECT_EQ(plain.exit_code, 0);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(memory), {}), 2);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(memory), {}), 3);
 }
 
 // --pick, then --daily, then --remember: the caller's record is read and

@@ -90,18 +90,21 @@ TEST_F(DoorTerminalTest, ASignalTheParentIgnoresStaysIgnored) {
 }
 
 // Ctrl-Z in a shell with job control: a normal terminal while stopped, single
-// keys again after fg.
+// keys again after fg. With a deadline the run is two processes, which
+// Ctrl-Z stops together.
 TEST_F(DoorTerminalTest, CtrlZGivesTheTerminalBackUntilFg) {
   struct Case {
     std::vector<std::string> shell;
+    const char *options;
   } cases[] = {
-      {{"/bin/bash", "--norc", "--noprofile", "--noediting", "-i"}},
-      {{"/bin/dash", "-i"}},
+      {{"/bin/bash", "--norc", "--noprofile", "--noediting", "-i"}, ""},
+      {{"/bin/dash", "-i"}, ""},
+      {{"/bin/bash", "--norc", "--noprofile", "--noediting", "-i"}, " --timeout 60"},
   };
   for (const auto &c : cases) {
     TerminalSession session({.args = c.shell, .env = {"NO_COLOR", "PS1=ready> "}});
     ASSERT_TRUE(session.wait_for("ready> ", 10s)) << session.screen();
-    session.type(std::string(QUOTE_DOOR_PATH) + " L " + path + "\n");
+    session.type(std::string(QUOTE_DOOR_PATH) + c.options + " L " + path + "\n");
     expect_waiting(session);
     session.type("\x1a");
     ASSERT_TRUE(session.wait_for("Stopped", 10s)) << c.shell[0] << ": " << session.screen();
