@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,7 +25,9 @@
 #include "door/door_host.h"
 #include "door/drop_file_report.h"
 #include "door/locate.h"
+#include "door/memory_report.h"
 #include "door/options.h"
+#include "door/quote_of_the_day.h"
 #include "door/read_plan.h"
 #include "door/served_quote_file.h"
 #include "door/supervisor.h"
@@ -172,11 +175,11 @@ bool owns_connection(const door::Options &options) {
 }
 
 // What the supervisor of the run knows by itself: the log's fields but the
-// quote, the deadline, the caller's line; and the quote files that the child
-// keeps open.
+// quote, the deadline, the caller's line, the caller's record; and the quote
+// files that the child keeps open.
 door::Supervision supervision(const door::Line &line, const door::DropFile &drop,
                               const std::string &log, const std::vector<std::string> &operands,
-                              const door::ReadPlan &plan) {
+                              const door::ReadPlan &plan, door::CallerMemory *caller) {
   door::Supervision run = {.deadline = line.deadline,
                            .line_in = line.in,
                            .line_out = line.out,
@@ -186,7 +189,8 @@ door::Supervision supervision(const door::Line &line, const door::DropFile &drop
                            .user = drop.user,
                            .label = operands.empty() ? DefaultLabel : operands[0],
                            .files = {},
-                           .keep = {}};
+                           .keep = {},
+                           .caller = caller};
   for (const door::PlannedFile &file : plan.quote_files) {
     run.files.push_back(file.shown);
     if (file.held.fd() >= 0) run.keep.push_back(file.held.fd());
@@ -214,12 +218,17 @@ int main(int argc, char **argv) {
     return fail(error, 2);
   }
   keep_messages_off_the_caller(door::is_door_run(options));
+  if (!options.remembered.empty() &&
+      (options.action != door::Action::Tool || options.tool != door::Tool::List))
+    return fail("--remembered goes with --list (see --help)", 2);
   switch (options.action) {
     case door::Action::Help:
       return print(door::usage(door::program_name()));
     case door::Action::Version:
+      // The callers' memory is named when it is on.
       return print("quote-door " QUOTE_DOOR_VERSION "\nconfiguration: " + options.configuration +
-                   "\n" + door::describe_confinement(options));
+                   "\n" + door::describe_confinement(options) +
+                   (options.remember.empty() ? "" : door::memory_line(options) + "\n"));
     case door::Action::Run:
     case door::Action::Tool:
       break;
@@ -317,10 +326,17 @@ int main(int argc, char **argv) {
     // --list loads its module before the sandbox, as a run does, so that no code is mapped after.
     runtime::Plugin listing;
     if (tool.runs_module && !listing.load(module, error)) return fail(error, 1);
+    // The callers' records are read before the sandbox, too.
+    if (!options.remembered.empty() && !door::plan_remembered_list(options, filtered, files, error))
+      return fail(error + " (see --help)", 2);
+    std::string memory = options.tool == door::Tool::Check && !options.remember.empty()
+                             ? door::memory_line(options)
+                             : "";
     door::confine(options, plan);
     return door::run_tool({options.tool, files, plan.fortunes, &listing, color,
-                           high_bytes.table(charset), plan.configuration, filtered, options.pick,
-                           options.into, options.strict, options.file_charset});
+                           high_bytes.table(charset), plan.configuration, memory,
+                           options.remembered, filtered, options.pick, options.into, options.strict,
+                           options.file_charset});
   }
   door::explain_before_run(options.operands, !options.files.empty(), options.files_named);
   // Loaded before the quote files are opened, as the loader closes the
@@ -350,8 +366,19 @@ int main(int argc, char **argv) {
   if (!columns && door::line_system::is_terminal(line.out))
     columns = door::line_system::terminal_columns(line.out);
   door::Screen screen(connection, color, high_bytes.table(charset), columns.value_or(0));
+  // The ways of choosing a quote that need more than the quotes: the date,
+  // or the caller's record, read before the run is confined.
+  std::optional<uint64_t> day;
+  if (options.daily && !options.pick)
+    day = door::day_key(door::daily_salt(options.daily_salt), std::time(nullptr));
   std::string none_left;
-  std::optional<size_t> served = door::draw_quote_file(plan.quote_files, filtered, none_left);
+  std::optional<size_t> served = door::draw_quote_file(plan.quote_files, filtered, none_left, day);
+  door::CallerMemory caller;
+  if (!options.remember.empty() && !drop.user.empty() && served && !options.pick && !day) {
+    std::string note;
+    caller.open(options.remember, drop.user, plan.quote_files[*served].shown, note);
+    if (!note.empty()) door::diagnose(note);
+  }
   std::vector<std::string> operands =
       door::plugin_operands(options.operands, !options.files.empty());
   bool supervised = door::supervised(!options.no_sandbox, line.door, line.deadline.has_value(),
@@ -364,6 +391,8 @@ int main(int argc, char **argv) {
                        .served = served,
                        .none_left = none_left,
                        .filter = filtered,
+                       .day = day,
+                       .caller = caller.on() ? &caller : nullptr,
                        .log = supervised ? "" : options.log,
                        .node = drop.node,
                        .user = drop.user,
@@ -372,9 +401,13 @@ int main(int argc, char **argv) {
   // process supervises; the first process never returns here.
   std::unique_ptr<door::SupervisorLink> supervisor;
   if (supervised) {
-    supervisor = door::supervise(supervision(line, drop, options.log, operands, plan), error);
+    supervisor = door::supervise(
+        supervision(line, drop, options.log, operands, plan, caller.on() ? &caller : nullptr),
+        error);
     if (!supervisor) return fail(error, 1);
     host.report_to(supervisor.get());
+    // The child has the caller's order as read; the record is the supervisor's.
+    caller.leave_file();
   }
   // From here on the run reads its quotes and talks to its caller, and nothing more.
   door::confine(options, plan, owns_connection(options) ? line.out : door::NoLine);
