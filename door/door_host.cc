@@ -18,7 +18,8 @@ void put_string(void *host, const char *text) { self(host).screen.put(text); }
 
 int32_t next_random(void *host) {
   DoorHost &door = self(host);
-  int32_t value = door.settings.filter ? filtered_draw(host)
+  std::optional<int32_t> chosen = chosen_draw(host);
+  int32_t value = chosen               ? *chosen
                   : door.settings.pick ? *door.settings.pick
                                        : runtime::next_random(host);
   door.watch.drawn(value);
@@ -78,8 +79,10 @@ DoorHost::DoorHost(Screen &shown_on, Connection &caller, DoorSettings set_to)
     : screen(shown_on), connection(caller), settings(std::move(set_to)) {
   runtime::install_runtime_services(table);
   install<HOST_OPEN_FILE>(table, watched_open);
-  // Only a run that logs or filters counts the quotes, line by line.
-  if (!settings.log.empty() || settings.filter) install<HOST_READ_LINE>(table, counted_read_line);
+  // Only a run that logs or chooses the quote itself counts them, line by
+  // line, through the runtime's reader for this processor.
+  read_line = service<HOST_READ_LINE>(table);
+  if (counts()) install<HOST_READ_LINE>(table, counted_read_line);
   install<HOST_CLOSE_FILE>(table, watched_close);
   install<HOST_PUT_CHAR>(table, put_char);
   install<HOST_PUT_STRING>(table, put_string);
@@ -96,6 +99,8 @@ void DoorHost::report_to(SupervisorLink *link) {
   supervisor_ = link;
   install<HOST_READ_LINE>(table, counted_read_line);
 }
+
+bool DoorHost::counts() const { return settings.counts() || supervisor_; }
 
 // The supervisor writes the label it handed and the file as the sysop named
 // it, whatever the plug-in says.
@@ -114,9 +119,23 @@ void DoorHost::opened(size_t index) {
 }
 
 void DoorHost::write_log() {
-  if (supervisor_) return supervisor_->shown(watch.quote);
+  // The supervisor moves the caller's order on, with the line.
+  if (supervisor_) {
+    supervisor_->shown(watch.quote, watch.quote ? watch.remembered_among.value_or(0) : 0);
+    watch.remembered_among.reset();
+    return;
+  }
   std::string error;
   if (!log.write(watch.quote, error)) diagnose(error);
+  remember_shown();
+}
+
+// The caller's order moves on once, with the log's line.
+void DoorHost::remember_shown() {
+  if (!settings.caller || !watch.remembered_among || !watch.quote) return;
+  std::string error;
+  if (!settings.caller->advance(*watch.remembered_among, error)) diagnose(error);
+  watch.remembered_among.reset();
 }
 
 }  // namespace door

@@ -11,6 +11,7 @@
 #include "bbs_files/run_log.h"
 #include "caller_line/connection.h"
 #include "caller_line/screen.h"
+#include "door/caller_memory.h"
 #include "door/read_plan.h"
 #include "door/served_quote_file.h"
 #include "door/supervisor.h"
@@ -29,6 +30,8 @@ struct DoorSettings {
   std::optional<size_t> served;
   std::string none_left;                // why no quote file of several was left to draw from
   const QuoteFilter *filter = nullptr;  // the quotes the run may show; null for every quote
+  std::optional<uint64_t> day;          // --daily: the day's key
+  CallerMemory *caller = nullptr;       // --remember: the caller's order, when remembered
   // Where report_label appends a line, with the caller's node and user; no
   // log when empty.
   std::string log;
@@ -37,6 +40,10 @@ struct DoorSettings {
   // The label handed to the plug-in, which keeps 13 characters of it: the
   // log has it whole.
   std::string label;
+
+  // Whether the host counts the quotes as the plug-in reads them: for the
+  // log's quote number, or for a choice of the host's.
+  bool counts() const { return !log.empty() || filter || day || caller; }
 };
 
 struct DoorHost : runtime::Runtime {
@@ -46,9 +53,13 @@ struct DoorHost : runtime::Runtime {
   Connection &connection;
   const DoorSettings settings;
   host_service table[HOST_SERVICE_COUNT];
-  QuoteFileWatch watch;  // what the plug-in did with its quote file
-  RunLog log;            // the run's line, from report_label on, in a run of one process
+  host_read_line_fn read_line = nullptr;  // the runtime's, which counted_read_line calls
+  QuoteFileWatch watch;                   // what the plug-in did with its quote file
+  RunLog log;  // the run's line, from report_label on, in a run of one process
 
+  // Whether the quotes are counted as the plug-in reads them: for the log's
+  // line, its own or the supervisor's, or for a choice of the host's.
+  bool counts() const;
   // The quote file that the plug-in is handed, or null.
   const PlannedFile *served_file() const {
     return settings.files && settings.served ? &(*settings.files)[*settings.served] : nullptr;
@@ -63,6 +74,8 @@ struct DoorHost : runtime::Runtime {
   // Writes the run's line to the log, with the quote shown, unless it was
   // written; a failure is said on standard error.
   void write_log();
+  // The caller's order past the quote shown, when the caller is remembered.
+  void remember_shown();
 
  private:
   SupervisorLink *supervisor_ = nullptr;

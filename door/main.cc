@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,7 +25,9 @@
 #include "door/door_host.h"
 #include "door/drop_file_report.h"
 #include "door/locate.h"
+#include "door/memory_report.h"
 #include "door/options.h"
+#include "door/quote_of_the_day.h"
 #include "door/read_plan.h"
 #include "door/served_quote_file.h"
 #include "door/supervisor.h"
@@ -172,11 +175,11 @@ bool owns_connection(const door::Options &options) {
 }
 
 // What the supervisor of the run knows by itself: the log's fields but the
-// quote, the deadline, the caller's line; and the quote files that the child
-// keeps open.
+// quote, the deadline, the caller's line, the caller's record; and the quote
+// files that the child keeps open.
 door::Supervision supervision(const door::Line &line, const door::DropFile &drop,
                               const std::string &log, const std::vector<std::string> &operands,
-                              const door::ReadPlan &plan) {
+                              const door::ReadPlan &plan, door::CallerMemory *caller) {
   door::Supervision run = {.deadline = line.deadline,
                            .line_in = line.in,
                            .line_out = line.out,
@@ -186,7 +189,8 @@ door::Supervision supervision(const door::Line &line, const door::DropFile &drop
                            .user = drop.user,
                            .label = operands.empty() ? DefaultLabel : operands[0],
                            .files = {},
-                           .keep = {}};
+                           .keep = {},
+                           .caller = caller};
   for (const door::PlannedFile &file : plan.quote_files) {
     run.files.push_back(file.shown);
     if (file.held.fd() >= 0) run.keep.push_back(file.held.fd());
@@ -196,7 +200,7 @@ door::Supervision supervision(const door::Line &line, const door::DropFile &drop
 
 // The caller's line, as the options and the drop file make it, and the
 // character set that the caller's screen is shown in.
-struct Caller {
+struct CallerLine {
   door::Line line;
   door::DropFile drop;
   door::Charset charset = door::Charset::Auto;
@@ -205,10 +209,11 @@ struct Caller {
 
 // The caller's line of a run or a tool: the drop file's, a connection of the
 // door's own, or the standard streams; false after saying why (status 1).
-bool open_caller_line(const door::Options &options, door::Clock::time_point start, Caller &caller) {
+bool open_caller_line(const door::Options &options, door::Clock::time_point start,
+                      CallerLine &caller_line) {
   std::string error;
-  door::Line &line = caller.line;
-  door::DropFile &drop = caller.drop;
+  door::Line &line = caller_line.line;
+  door::DropFile &drop = caller_line.drop;
   bool door_run = door::is_door_run(options);
   if (door_run && !options.drop_file.empty() && !door_line(options, drop, line)) return false;
   if (options.telnet) {
@@ -235,9 +240,9 @@ bool open_caller_line(const door::Options &options, door::Clock::time_point star
   // A door's caller's terminal is asked, unless the drop file says it has no
   // ANSI; a terminal here shows the locale's set; anything else (a pipe, a
   // file) gets the quote file's bytes.
-  door::Charset &charset = caller.charset;
+  door::Charset &charset = caller_line.charset;
   charset = options.charset;
-  bool &probe = caller.probe;
+  bool &probe = caller_line.probe;
   probe = charset == door::Charset::Auto && line.door && drop.ansi;
   if (charset == door::Charset::Auto && line.door && !drop.ansi)
     charset = door::Charset::Ascii;
@@ -268,8 +273,8 @@ struct Reads {
 
 // Decides what the run or the tool reads; false after saying why, with the exit status.
 // Program is argv[0], or null.
-bool decide_reads(const door::Options &options, const Caller &caller, const std::string &folder,
-                  const char *program, Reads &reads, int &status) {
+bool decide_reads(const door::Options &options, const CallerLine &caller_line,
+                  const std::string &folder, const char *program, Reads &reads, int &status) {
   // The bundled module and quotes are found beside the program, never in the
   // working directory, which may be anyone's.
   if (folder.empty() && (needs_bundled_module(options) || needs_bundled_home(options))) {
@@ -289,8 +294,8 @@ bool decide_reads(const door::Options &options, const Caller &caller, const std:
   if (!home_shown.empty() && (home = home_folder(options, home_shown, status)).empty())
     return false;
 
-  reads.high_bytes.emplace(caller.charset, caller.probe);
-  if (caller.charset == door::Charset::Utf8 && !reads.high_bytes->utf8) {
+  reads.high_bytes.emplace(caller_line.charset, caller_line.probe);
+  if (caller_line.charset == door::Charset::Utf8 && !reads.high_bytes->utf8) {
     status = fail(std::string("--charset=utf8: this system's ") + door::Cp437Converter +
                       " cannot convert code page 437",
                   1);
@@ -303,13 +308,13 @@ bool decide_reads(const door::Options &options, const Caller &caller, const std:
   reads.module = door::canonical_module(options.plugin.empty() ? door::bundled_plugin(folder)
                                                                : options.plugin);
   reads.plan = door::plan_reads(options, home, home_shown, reads.module);
-  reads.color = wants_color(options.color, caller.line, caller.drop.ansi);
+  reads.color = wants_color(options.color, caller_line.line, caller_line.drop.ansi);
   return true;
 }
 
 // A sysop's tool: reads its files and ends.
-int run_tool(const door::Options &options, const door::QuoteFilter *filtered, const Caller &caller,
-             Reads &reads) {
+int run_tool(const door::Options &options, const door::QuoteFilter *filtered,
+             const CallerLine &caller_line, Reads &reads) {
   std::string error;
   const door::ReadPlan &plan = reads.plan;
   std::vector<door::QuoteFile> files;
@@ -324,22 +329,30 @@ int run_tool(const door::Options &options, const door::QuoteFilter *filtered, co
   // --list loads its module before the sandbox, as a run does, so that no code is mapped after.
   runtime::Plugin listing;
   if (tool.runs_module && !listing.load(reads.module, error)) return fail(error, 1);
+  // The callers' records are read before the sandbox, too.
+  if (!options.remembered.empty() && !door::plan_remembered_list(options, filtered, files, error))
+    return fail(error + " (see --help)", 2);
+  std::string memory = options.tool == door::Tool::Check && !options.remember.empty()
+                           ? door::memory_line(options)
+                           : "";
   door::confine(options, plan);
   return door::run_tool({options.tool, files, plan.fortunes, &listing, reads.color,
-                         reads.high_bytes->table(caller.charset), plan.configuration, filtered,
-                         options.pick, options.into, options.strict, options.file_charset});
+                         reads.high_bytes->table(caller_line.charset), plan.configuration, memory,
+                         options.remembered, filtered, options.pick, options.into, options.strict,
+                         options.file_charset});
 }
 
 // A run: the module shows a quote to the caller and waits for the key.
 // Program is argv[0], or null.
-int run_door(const door::Options &options, const door::QuoteFilter *filtered, Caller &caller,
-             Reads &reads, const char *program) {
+int run_door(const door::Options &options, const door::QuoteFilter *filtered,
+             CallerLine &caller_line, Reads &reads, const char *program) {
   std::string error;
-  door::Line &line = caller.line;
-  const door::DropFile &drop = caller.drop;
+  door::Line &line = caller_line.line;
+  const door::DropFile &drop = caller_line.drop;
   door::ReadPlan &plan = reads.plan;
   const HighBytes &high_bytes = *reads.high_bytes;
-  door::Charset charset = caller.charset;
+  door::Charset charset = caller_line.charset;
+  bool probe = caller_line.probe;
   bool color = reads.color;
   door::explain_before_run(options.operands, !options.files.empty(), options.files_named);
   // Loaded before the quote files are opened, as the loader closes the
@@ -369,8 +382,19 @@ int run_door(const door::Options &options, const door::QuoteFilter *filtered, Ca
   if (!columns && door::line_system::is_terminal(line.out))
     columns = door::line_system::terminal_columns(line.out);
   door::Screen screen(connection, color, high_bytes.table(charset), columns.value_or(0));
+  // The ways of choosing a quote that need more than the quotes: the date,
+  // or the caller's record, read before the run is confined.
+  std::optional<uint64_t> day;
+  if (options.daily && !options.pick)
+    day = door::day_key(door::daily_salt(options.daily_salt), std::time(nullptr));
   std::string none_left;
-  std::optional<size_t> served = door::draw_quote_file(plan.quote_files, filtered, none_left);
+  std::optional<size_t> served = door::draw_quote_file(plan.quote_files, filtered, none_left, day);
+  door::CallerMemory caller;
+  if (!options.remember.empty() && !drop.user.empty() && served && !options.pick && !day) {
+    std::string note;
+    caller.open(options.remember, drop.user, plan.quote_files[*served].shown, note);
+    if (!note.empty()) door::diagnose(note);
+  }
   std::vector<std::string> operands =
       door::plugin_operands(options.operands, !options.files.empty());
   bool supervised = door::supervised(!options.no_sandbox, line.door, line.deadline.has_value(),
@@ -383,6 +407,8 @@ int run_door(const door::Options &options, const door::QuoteFilter *filtered, Ca
                        .served = served,
                        .none_left = none_left,
                        .filter = filtered,
+                       .day = day,
+                       .caller = caller.on() ? &caller : nullptr,
                        .log = supervised ? "" : options.log,
                        .node = drop.node,
                        .user = drop.user,
@@ -391,9 +417,13 @@ int run_door(const door::Options &options, const door::QuoteFilter *filtered, Ca
   // process supervises; the first process never returns here.
   std::unique_ptr<door::SupervisorLink> supervisor;
   if (supervised) {
-    supervisor = door::supervise(supervision(line, drop, options.log, operands, plan), error);
+    supervisor = door::supervise(
+        supervision(line, drop, options.log, operands, plan, caller.on() ? &caller : nullptr),
+        error);
     if (!supervisor) return fail(error, 1);
     host.report_to(supervisor.get());
+    // The child has the caller's order as read; the record is the supervisor's.
+    caller.leave_file();
   }
   // From here on the run reads its quotes and talks to its caller, and nothing more.
   door::confine(options, plan, owns_connection(options) ? line.out : door::NoLine);
@@ -405,8 +435,8 @@ int run_door(const door::Options &options, const door::QuoteFilter *filtered, Ca
   // The caller's terminal is asked once its keys are single, so that its
   // answers need no Enter, and once the module has loaded, so that a run
   // that cannot serve sends the caller nothing.
-  if (caller.probe || line.ask_size) {
-    door::CallerScreen found = door::find_caller_screen(connection, caller.probe);
+  if (probe || line.ask_size) {
+    door::CallerScreen found = door::find_caller_screen(connection, probe);
     if (!options.columns && found.columns) columns = found.columns;
     screen.show_as(high_bytes.table(found.charset.value_or(charset)), columns.value_or(0));
     screen.send_first(found.erase);
@@ -454,12 +484,17 @@ int main(int argc, char **argv) {
     return fail(error, 2);
   }
   keep_messages_off_the_caller(door::is_door_run(options));
+  if (!options.remembered.empty() &&
+      (options.action != door::Action::Tool || options.tool != door::Tool::List))
+    return fail("--remembered goes with --list (see --help)", 2);
   switch (options.action) {
     case door::Action::Help:
       return print(door::usage(door::program_name()));
     case door::Action::Version:
+      // The callers' memory is named when it is on.
       return print("quote-door " QUOTE_DOOR_VERSION "\nconfiguration: " + options.configuration +
-                   "\n" + door::describe_confinement(options));
+                   "\n" + door::describe_confinement(options) +
+                   (options.remember.empty() ? "" : door::memory_line(options) + "\n"));
     case door::Action::Run:
     case door::Action::Tool:
       break;
@@ -473,11 +508,11 @@ int main(int argc, char **argv) {
     return fail("--match '" + options.match + "': " + error, 2);
   const door::QuoteFilter *filtered = filter.on() ? &filter : nullptr;
 
-  Caller caller;
-  if (!open_caller_line(options, start, caller)) return 1;
+  CallerLine caller_line;
+  if (!open_caller_line(options, start, caller_line)) return 1;
   Reads reads;
   int status = 0;
-  if (!decide_reads(options, caller, folder, program, reads, status)) return status;
-  if (options.action == door::Action::Tool) return run_tool(options, filtered, caller, reads);
-  return run_door(options, filtered, caller, reads, program);
+  if (!decide_reads(options, caller_line, folder, program, reads, status)) return status;
+  if (options.action == door::Action::Tool) return run_tool(options, filtered, caller_line, reads);
+  return run_door(options, filtered, caller_line, reads, program);
 }

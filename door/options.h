@@ -40,6 +40,10 @@ struct Options {
   bool telnet_raw = false;                 // --telnet=raw: a DOOR32.SYS socket of plain bytes
   std::optional<LoopbackAddress> connect;  // the BBS's port the door connects to
   std::string log;                         // the file report_label appends to
+  std::string remember;                    // the folder of the callers' records; none when empty
+  bool daily = false;                      // the quote of the day
+  std::string daily_salt;                  // --daily's salt; empty for the machine's
+  std::string remembered;                  // --list: the caller whose next quotes to list
   // The quotes shown, listed and counted: those that match, in bytes of
   // text at most or more than so many.
   std::string match;

@@ -161,7 +161,8 @@ QuoteDraw count_for_draw(const std::vector<PlannedFile> &files, const QuoteFilte
 }
 
 std::optional<size_t> draw_quote_file(const std::vector<PlannedFile> &files,
-                                      const QuoteFilter *filter, std::string &none_left) {
+                                      const QuoteFilter *filter, std::string &none_left,
+                                      std::optional<uint64_t> value) {
   if (files.size() <= 1) return files.empty() ? std::nullopt : std::optional<size_t>(0);
   QuoteDraw draw = count_for_draw(files, filter);
   for (const std::string &note : draw.notes) diagnose(note);
@@ -170,6 +171,7 @@ std::optional<size_t> draw_quote_file(const std::vector<PlannedFile> &files,
     if (filter) none_left += " that passes " + filter->described();
     return std::nullopt;
   }
+  if (value) return weighted_choice(draw.weights, *value);
   runtime::Generator random;
   random.seed(runtime::system_seed());
   return weighted_choice(draw.weights, random());

@@ -69,9 +69,11 @@ QuoteDraw count_for_draw(const std::vector<PlannedFile> &files,
 // The index of the file a run hands the plug-in: of one, that one; of
 // several, one drawn by its share after every file is counted, each file left
 // out said on standard error. None, with the reason in none_left, when no
-// file of several holds a quote.
+// file of several holds a quote. The draw is by value when given (--daily's
+// key), else random.
 std::optional<size_t> draw_quote_file(const std::vector<PlannedFile> &files,
-                                      const QuoteFilter *filter, std::string &none_left);
+                                      const QuoteFilter *filter, std::string &none_left,
+                                      std::optional<uint64_t> value = std::nullopt);
 
 }  // namespace door
 

@@ -168,7 +168,9 @@ TEST(QuoteFilter, CountsTheQuotesOfAFileThatPass) {
 std::map<size_t, int> draws_of(const std::vector<bool> &qualify, int draws) {
   std::map<size_t, int> seen;
   for (int seed = 0; seed < draws; ++seed) {
-    door::QuoteChoice choice(std::nullopt, static_cast<uint64_t>(seed));
+    door::ChoiceWays ways;
+    ways.random_seed = static_cast<uint64_t>(seed);
+    door::QuoteChoice choice(ways);
     for (bool qualifies : qualify) choice.take(qualifies);
     std::optional<size_t> chosen = choice.chosen();
     seen[chosen ? *chosen : SIZE_MAX]++;
@@ -199,13 +201,17 @@ TEST(QuoteChoice, APickShowsTheFirstQualifyingQuoteFromItOn) {
     std::optional<size_t> chosen;
   } rows[] = {{0, 1}, {1, 1}, {2, 4}, {4, 4}, {5, 1}, {6, 1}, {INT32_MAX, 1}};
   for (const Row &row : rows) {
-    door::QuoteChoice choice(row.pick, 0);
+    door::ChoiceWays ways;
+    ways.pick = row.pick;
+    door::QuoteChoice choice(ways);
     for (bool qualifies : Qualify) choice.take(qualifies);
     EXPECT_EQ(choice.chosen(), row.chosen) << row.pick;
     EXPECT_EQ(choice.counted(), Qualify.size());
     EXPECT_EQ(choice.qualifying(), 2u);
   }
-  door::QuoteChoice none(3, 0);
+  door::ChoiceWays three;
+  three.pick = 3;
+  door::QuoteChoice none(three);
   none.take(false);
   EXPECT_EQ(none.chosen(), std::nullopt);
 }

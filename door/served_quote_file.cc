@@ -13,6 +13,7 @@
 #include "common/platform.h"
 #include "common/strfile_index.h"
 #include "door/door_host.h"
+#include "door/quote_of_the_day.h"
 #include "door/read_plan.h"
 #include "host/contract_values.h"
 #include "host/service_types.h"
@@ -68,24 +69,42 @@ host_file *watched_open(void *host, const char *path, const char *mode) {
   watch.unrewound_file = planned;
   watch.counter = {};
   watch.quote.reset();
-  if (settings.filter) {
+  watch.remembered_among.reset();
+  if (door.counts()) {
+    install<HOST_READ_LINE>(door.table, counted_read_line);
     watch.joiner = {};
-    watch.choice.emplace(settings.pick, runtime::system_seed());
+    std::optional<uint64_t> day;
+    if (settings.day) day = day_key_of_file(*settings.day, planned->shown);
+    const CallerMemory *caller =
+        settings.caller && settings.caller->on() ? settings.caller : nullptr;
+    watch.choice.emplace(ChoiceWays{.pick = settings.pick,
+                                    .day = day,
+                                    .caller = caller,
+                                    .random_seed = runtime::system_seed(),
+                                    .filtered = settings.filter != nullptr});
     watch.none_passes = nullptr;
   }
   return file;
 }
 
+// Once the quotes are counted, the plug-in's next loop over the file reads
+// through the runtime's reader alone (it takes the slot anew for each loop),
+// unless the file is to read as empty.
 void watched_rewind(void *host, host_file *file) {
-  if (self(host).watch.unrewound == file) self(host).watch.unrewound = nullptr;
+  DoorHost &door = self(host);
+  if (door.watch.unrewound == file) {
+    door.watch.unrewound = nullptr;
+    if (door.watch.none_passes != file) install<HOST_READ_LINE>(door.table, door.read_line);
+  }
   runtime::rewind_file(host, file);
 }
 
 char *counted_read_line(void *host, char *buffer, int size, host_file *file) {
-  const QuoteFilter *filter = self(host).settings.filter;
-  QuoteFileWatch &watch = self(host).watch;
+  DoorHost &door = self(host);
+  const QuoteFilter *filter = door.settings.filter;
+  QuoteFileWatch &watch = door.watch;
   if (watch.none_passes == file) return nullptr;
-  char *line = runtime::read_line(host, buffer, size, file);
+  char *line = door.read_line(host, buffer, size, file);
   if (!line || watch.unrewound != file) return line;
   if (!filter) {
     // The line, its NUL and whatever follows lie within the buffer's size.
@@ -99,18 +118,27 @@ char *counted_read_line(void *host, char *buffer, int size, host_file *file) {
   return line;
 }
 
-int32_t filtered_draw(void *host) {
+std::optional<int32_t> chosen_draw(void *host) {
   DoorHost &door = self(host);
   QuoteFileWatch &watch = door.watch;
-  if (!watch.unrewound || !watch.choice) return 0;
-  if (watch.joiner.finish()) watch.choice->take(door.settings.filter->passes(watch.joiner.text()));
+  const QuoteFilter *filter = door.settings.filter;
+  // A filter's run shows no quote that the host has not chosen.
+  if (!watch.unrewound || !watch.choice) return filter ? std::optional<int32_t>(0) : std::nullopt;
+  if (!filter)
+    watch.choice->take_all(watch.counter.count() - watch.choice->counted());
+  else if (watch.joiner.finish())
+    watch.choice->take(filter->passes(watch.joiner.text()));
   std::optional<size_t> chosen = watch.choice->chosen();
+  if (!chosen && !filter) return std::nullopt;
   if (!chosen) {
     say_nothing_shown(watch.unrewound_file->shown + ": " +
                       door.settings.filter->none_passes(watch.choice->counted()));
     watch.none_passes = watch.unrewound;
     return 0;
   }
+  if (watch.choice->way() == ChoiceWay::Remembered)
+    watch.remembered_among =
+        static_cast<uint32_t>(std::min<size_t>(watch.choice->qualifying(), UINT32_MAX));
   // next_random's values end at 2^31 - 1, and so do the quotes it can name.
   return static_cast<int32_t>(std::min<size_t>(*chosen, INT32_MAX));
 }

@@ -33,12 +33,14 @@ struct QuoteFileWatch {
   // drew from their count, as it draws.
   quote_reading::QuoteCounter counter;
   std::optional<long long> quote;
-  // With a filter: each quote's text as the plug-in counts it, and the choice
-  // among those that pass; the file of which none passes, read as empty
-  // from then on, so that the plug-in shows no quote.
+  // When the host chooses: with a filter, each quote's text as the plug-in
+  // counts it; the choice among those that pass; the file of which none
+  // passes, read as empty from then on, so that the plug-in shows no quote.
   quote_reading::QuoteJoiner joiner;
   std::optional<QuoteChoice> choice;
   host_file *none_passes = nullptr;
+  // The caller's order was drawn from among this many quotes.
+  std::optional<uint32_t> remembered_among;
 
   // Next_random gave value: when the plug-in has just counted its file's
   // quotes, it picks value modulo their count.
@@ -57,14 +59,15 @@ struct QuoteFileWatch {
 host_file *watched_open(void *host, const char *path, const char *mode);
 void watched_close(void *host, host_file *file);
 void watched_rewind(void *host, host_file *file);
-// With a log or a filter: the runtime's read_line, with the quotes counted
-// (and with a filter, their text read) as the plug-in reads its file before
-// it draws.
+// When the host counts the quotes (DoorHost::counts): the runtime's
+// read_line, with the quotes counted (and with a filter, their text read) as
+// the plug-in reads its file before it draws.
 char *counted_read_line(void *host, char *buffer, int size, host_file *file);
-// With a filter, when the plug-in draws: the number of the chosen quote, as
-// the plug-in counted them. When none passes, 0, after saying why, and the
-// file reads as empty from then on.
-int32_t filtered_draw(void *host);
+// When the plug-in draws: the number of the quote that the host's choice
+// gives, as the plug-in counted them; none when the host did not count them.
+// When none passes a filter, 0, after saying why, and the file reads as
+// empty from then on.
+std::optional<int32_t> chosen_draw(void *host);
 
 // The plug-in's operands: LABEL and PATH as given, or with --file the LABEL
 // (default ORVA) and FileAlias.

@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "common/line_handle.h"
 #include "caller_line/line_system.h"
+#include "common/line_handle.h"
+#include "door/caller_memory.h"
 
 namespace door {
 
@@ -33,6 +34,9 @@ struct Supervision {
   std::vector<std::string> files;
   // What else the child keeps open: what the run opened and still needs.
   std::vector<int> keep;
+  // The caller's record, read before the fork, which the supervisor alone
+  // writes: null when the caller is not remembered.
+  CallerMemory *caller = nullptr;
 };
 
 // The child's side: what it tells the supervisor, which writes the log's line.
@@ -43,8 +47,10 @@ class SupervisorLink {
   virtual void labelled() = 0;
   // The plug-in has opened the run's quote file of this index.
   virtual void opened(size_t index) = 0;
-  // The quote shown (none when none was): returns once the line is written.
-  virtual void shown(std::optional<long long> quote) = 0;
+  // The quote shown (none when none was), and the count of quotes the
+  // caller's order chose it among (0 when the caller is not remembered):
+  // returns once the line is written and the order moved on.
+  virtual void shown(std::optional<long long> quote, uint32_t remembered_among) = 0;
 };
 
 // Whether a run has a supervisor: on POSIX systems, when it is confined and

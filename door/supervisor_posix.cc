@@ -38,8 +38,9 @@ constexpr auto Grace = 1s;
 enum class Kind : uint8_t { Labelled = 1, Opened, Shown };
 struct Report {
   Kind kind;
-  uint8_t unused[7];
-  int64_t value;  // the quote file's index, or the quote's number; -1 for none
+  uint8_t unused[3];
+  uint32_t among;  // Shown: the quotes the caller's order chose among; 0 for none
+  int64_t value;   // the quote file's index, or the quote's number; -1 for none
 };
 
 // The child draws its quote as a value of 0 to 2^31 - 1 modulo the file's
@@ -54,8 +55,8 @@ class ChildLink : public SupervisorLink {
   void labelled() override { send_report(Kind::Labelled, 0); }
   void opened(size_t index) override { send_report(Kind::Opened, static_cast<int64_t>(index)); }
   // A supervisor that has gone sends nothing back, and the run goes on.
-  void shown(std::optional<long long> quote) override {
-    if (shown_ || !send_report(Kind::Shown, quote.value_or(-1))) return;
+  void shown(std::optional<long long> quote, uint32_t remembered_among) override {
+    if (shown_ || !send_report(Kind::Shown, quote.value_or(-1), remembered_among)) return;
     shown_ = true;
     char acknowledged;
     while (recv(channel_, &acknowledged, 1, 0) < 0 && errno == EINTR) {
@@ -63,8 +64,8 @@ class ChildLink : public SupervisorLink {
   }
 
  private:
-  bool send_report(Kind kind, int64_t value) {
-    Report report = {kind, {}, value};
+  bool send_report(Kind kind, int64_t value, uint32_t among = 0) {
+    Report report = {kind, {}, among, value};
     return send(channel_, &report, sizeof report, MSG_NOSIGNAL) == sizeof report;
   }
 
@@ -221,6 +222,10 @@ class Supervisor {
         if (report.value >= 0 && report.value < QuoteBound) quote = report.value;
         std::string error;
         if (!log_.write(quote, error)) diagnose(error);
+        // The record holds whatever the child tells: at worst the caller
+        // sees a repeat, never another file.
+        if (quote && report.among > 0 && run_.caller && !run_.caller->advance(report.among, error))
+          diagnose(error);
         char acknowledged = 1;
         send(channel_, &acknowledged, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
         // The one line is written: nothing the child tells matters now.

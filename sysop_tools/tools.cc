@@ -87,7 +87,19 @@ bool list_one(const QuoteFile &file, const ToolRun &run, QuoteLister &lister) {
     return false;
   }
   ListCounts counts;
-  bool read = lister.list(fd, {run.filter, run.pick, charset_of(fd, run).charset}, counts, error);
+  runtime::FileCharset charset = charset_of(fd, run).charset;
+  bool read = true;
+  if (run.remembered.empty()) {
+    read = lister.list(fd, {run.filter, run.pick, charset}, counts, error);
+  } else if (!file.next_note.empty()) {
+    std::printf("%s: %s\n", file.shown.c_str(), file.next_note.c_str());
+    counts.listed = 1;
+  } else {
+    // The caller's next quotes, each by its number, in the caller's order.
+    for (size_t number : file.next)
+      read = read && runtime::system::rewind_file(fd) &&
+             lister.list(fd, {nullptr, static_cast<int32_t>(number), charset}, counts, error);
+  }
   runtime::system::close_file(fd);
   if (!read)
     diagnose("--list " + file.shown + ": " + error);
@@ -215,6 +227,7 @@ int import_fortunes(const ToolRun &run, const FortuneFiles &files, const std::st
 // Each file in turn: the exit status is the worst of theirs.
 int check_files(const ToolRun &run) {
   if (!run.configuration.empty()) std::printf("configuration: %s\n", run.configuration.c_str());
+  if (!run.memory.empty()) std::printf("%s\n", run.memory.c_str());
   int status = CheckClean;
   for (const QuoteFile &file : run.files) status = std::max(status, check_one(file, run));
   return written("--check") ? status : CheckFailed;

@@ -31,6 +31,9 @@ enum class ToolReads {
 struct QuoteFile {
   std::string path;   // as this system opens it
   std::string shown;  // as the sysop names it
+  // --list --remembered: the caller's next quotes of it, in order, or why none.
+  std::vector<size_t> next = {};
+  std::string next_note = {};
 };
 
 // What a tool reads, and where it finds what a run of the plug-in would use.
@@ -44,6 +47,8 @@ struct ToolRun {
   bool color = false;
   const std::array<std::string, 128> *high_bytes = nullptr;
   std::string configuration;  // the configuration file read, for --check to name; or empty
+  std::string memory;         // --check's line on the callers' memory
+  std::string remembered;     // --list: the caller whose next quotes the files' next hold
   const QuoteFilter *filter = nullptr;  // the quotes --list shows and --check counts; or all
   std::optional<int32_t> pick;          // the one quote --list shows
   std::string into;                     // --from-fortune's quote file to replace; empty for stdout

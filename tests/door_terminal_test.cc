@@ -113,7 +113,7 @@ TEST_F(DoorTerminalTest, CtrlZGivesTheTerminalBackUntilFg) {
     EXPECT_TRUE(stopped.c_lflag & ECHO) << c.shell[0];
     session.type("fg\n");
     bool single_keys = false;
-    for (int tries = 0; tries < 250 && !single_keys; ++tries) {
+    for (int tries = 0; tries < 250 * testing_support::time_factor() && !single_keys; ++tries) {
       session.read_for(20ms);
       single_keys = !(session.settings().c_lflag & (ICANON | ECHO));
     }

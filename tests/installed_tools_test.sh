@@ -3,8 +3,8 @@
 # Every tool of an installed quote-door, run as a sysop runs it, from another
 # folder: a door run with a drop file (through the bbs-door.sh example),
 # --check, --list, --from-fortune, --version, and the README's steps for the
-# sysop: the check, listing and renaming of a new quote file, and the import
-# of fortune collections with --into.
+# sysop: the check, listing and renaming of a new quote file, the import
+# of fortune collections with --into, and a caller remembered.
 #
 #   installed_tools_test.sh QUOTE_DOOR EXAMPLES_FOLDER [EMULATOR...]
 #
@@ -103,4 +103,23 @@ quote-door --from-fortune small --into quotes/QUOTES.DAT >/dev/null 2>&1 ||
   fail "the import of small ended with $?"
 cmp -s quotes/QUOTES.DAT <(printf 'A first fortune.\n-- Someone\n*\nA second, caf\x82 included.\n*\n') ||
   fail "the import put other quotes in place: $(cat quotes/QUOTES.DAT)"
-echo "the installed tools run: a door, --check, --list, --from-fortune, --version, the examples"
+
+# The README's --remember: the caller of node 3 sees both quotes of the home
+# before either comes again, and the sysop sees what comes next.
+mkdir callers
+remembered=(--remember "$work/callers" --home quotes --no-wait --color=never --charset=cp437
+  -D node3/door32.sys)
+shown=()
+for call in 1 2 3; do
+  shown+=("$(quote-door "${remembered[@]}" </dev/null 2>err | head -n 1)") ||
+    fail "a remembered run ended with $?"
+  [ ! -s err ] || fail "a remembered run said: $(cat err)"
+done
+[ "${shown[0]}" != "${shown[1]}" ] && [ "${shown[1]}" != "${shown[2]}" ] ||
+  fail "a remembered caller was shown: ${shown[*]}"
+[ "$(find callers -type f -size 40c | wc -l)" = 1 ] || fail "the callers' folder holds: $(ls -l callers)"
+quote-door --remember "$work/callers" --version | grep -qx "remember: on, in $work/callers" ||
+  fail "--version does not say where callers are remembered"
+quote-door --remember "$work/callers" --home quotes --list --remembered ada | grep -q '^--- quote ' ||
+  fail "--list --remembered ada listed no quote"
+echo "the installed tools run: a door, --check, --list, --from-fortune, --version, the examples, --remember"
