@@ -198,54 +198,24 @@ door::Supervision supervision(const door::Line &line, const door::DropFile &drop
   return run;
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
-  auto start = door::Clock::now();
-  // First: a file opened later on the number of a closed standard stream
-  // would get the caller's screen or the messages.
-  std::string error;
-  bool streams_open = door::open_closed_standard_streams(error);
-  door::line_system::use_binary_standard_streams();
-  // Before anything could change the working directory that a relative argv[0] starts from.
-  std::string folder = door::program_folder(argc > 0 ? argv[0] : nullptr);
-  door::set_program_name(argc > 0 ? argv[0] : nullptr);
-  if (!streams_open) return fail(error, 1);
-  door::Options options;
-  std::vector<std::string> args(argv + (argc > 0), argv + argc);
-  if (!door::load_settings(args, door::default_config(folder), options, error)) {
-    keep_messages_off_the_caller(door::names_door_run(args));
-    return fail(error, 2);
-  }
-  keep_messages_off_the_caller(door::is_door_run(options));
-  if (!options.remembered.empty() &&
-      (options.action != door::Action::Tool || options.tool != door::Tool::List))
-    return fail("--remembered goes with --list (see --help)", 2);
-  switch (options.action) {
-    case door::Action::Help:
-      return print(door::usage(door::program_name()));
-    case door::Action::Version:
-      // The callers' memory is named when it is on.
-      return print("quote-door " QUOTE_DOOR_VERSION "\nconfiguration: " + options.configuration +
-                   "\n" + door::describe_confinement(options) +
-                   (options.remember.empty() ? "" : door::memory_line(options) + "\n"));
-    case door::Action::Run:
-    case door::Action::Tool:
-      break;
-  }
-
-  // A pattern that does not compile is a bad value, told before anything is read.
-  door::QuoteFilter filter;
-  if (!filter.set({options.match, options.ignore_case, length_of(options.at_most),
-                   length_of(options.more_than)},
-                  error))
-    return fail("--match '" + options.match + "': " + error, 2);
-  const door::QuoteFilter *filtered = filter.on() ? &filter : nullptr;
-
+// The caller's line, as the options and the drop file make it, and the
+// character set that the caller's screen is shown in.
+struct CallerLine {
   door::Line line;
   door::DropFile drop;
+  door::Charset charset = door::Charset::Auto;
+  bool probe = false;  // the caller's terminal is asked what it shows
+};
+
+// The caller's line of a run or a tool: the drop file's, a connection of the
+// door's own, or the standard streams; false after saying why (status 1).
+bool open_caller_line(const door::Options &options, door::Clock::time_point start,
+                      CallerLine &caller_line) {
+  std::string error;
+  door::Line &line = caller_line.line;
+  door::DropFile &drop = caller_line.drop;
   bool door_run = door::is_door_run(options);
-  if (door_run && !options.drop_file.empty() && !door_line(options, drop, line)) return 1;
+  if (door_run && !options.drop_file.empty() && !door_line(options, drop, line)) return false;
   if (options.telnet) {
     line.door = true;
     // A telnet client is a terminal of the ANSI kind, unless the drop file says otherwise.
@@ -259,14 +229,21 @@ int main(int argc, char **argv) {
   if ((line.door || door_run) && !seconds) seconds = DoorTimeout;
   if (seconds && drop.seconds_left) seconds = std::min(*seconds, *drop.seconds_left);
   if (seconds) line.deadline = start + std::chrono::seconds(*seconds);
-  if (line.telnet == door::Telnet::Mode::Serve && !door::load_telnet(error)) return fail(error, 1);
-  if (door_run && options.connect && !door::connect_caller(*options.connect, line, error))
-    return fail(error, 1);
+  if (line.telnet == door::Telnet::Mode::Serve && !door::load_telnet(error)) {
+    door::diagnose(error);
+    return false;
+  }
+  if (door_run && options.connect && !door::connect_caller(*options.connect, line, error)) {
+    door::diagnose(error);
+    return false;
+  }
   // A door's caller's terminal is asked, unless the drop file says it has no
   // ANSI; a terminal here shows the locale's set; anything else (a pipe, a
   // file) gets the quote file's bytes.
-  door::Charset charset = options.charset;
-  bool probe = charset == door::Charset::Auto && line.door && drop.ansi;
+  door::Charset &charset = caller_line.charset;
+  charset = options.charset;
+  bool &probe = caller_line.probe;
+  probe = charset == door::Charset::Auto && line.door && drop.ansi;
   if (charset == door::Charset::Auto && line.door && !drop.ansi)
     charset = door::Charset::Ascii;
   else if (charset == door::Charset::Auto && !line.door)
@@ -282,69 +259,108 @@ int main(int argc, char **argv) {
   }
   line.crlf =
       options.crlf || line.telnet || (line.door && !door::line_system::ends_lines_itself(line.out));
+  return true;
+}
 
+// Everything a run or a tool reads, and how it shows what it reads.
+struct Reads {
+  std::string home_shown;  // the home as the sysop names it, or empty
+  std::string module;
+  door::ReadPlan plan;
+  std::optional<HighBytes> high_bytes;
+  bool color = false;
+};
+
+// Decides what the run or the tool reads; false after saying why, with the exit status.
+// Program is argv[0], or null.
+bool decide_reads(const door::Options &options, const CallerLine &caller_line,
+                  const std::string &folder, const char *program, Reads &reads, int &status) {
   // The bundled module and quotes are found beside the program, never in the
   // working directory, which may be anyone's.
-  if (folder.empty() && (needs_bundled_module(options) || needs_bundled_home(options)))
-    return fail("cannot find the folder of this program" +
-                    std::string(argc > 0 && *argv[0] ? " (" + std::string(argv[0]) + ")" : "") +
-                    ", which holds its module and quotes: no /proc/self/exe, and no such file "
-                    "(--plugin and --home name them)",
-                1);
+  if (folder.empty() && (needs_bundled_module(options) || needs_bundled_home(options))) {
+    status = fail("cannot find the folder of this program" +
+                      std::string(program && *program ? " (" + std::string(program) + ")" : "") +
+                      ", which holds its module and quotes: no /proc/self/exe, and no such file "
+                      "(--plugin and --home name them)",
+                  1);
+    return false;
+  }
   // The home as the sysop names it, and as the plug-in's drive C: reaches it.
-  std::string home_shown = !options.home.empty() ? options.home
-                           : folder.empty()      ? ""
-                                                 : door::bundled_home(folder);
-  int status = 0;
+  std::string &home_shown = reads.home_shown;
+  home_shown = !options.home.empty() ? options.home
+               : folder.empty()      ? ""
+                                     : door::bundled_home(folder);
   std::string home;
   if (!home_shown.empty() && (home = home_folder(options, home_shown, status)).empty())
-    return status;
+    return false;
 
-  HighBytes high_bytes(charset, probe);
-  if (charset == door::Charset::Utf8 && !high_bytes.utf8)
-    return fail(std::string("--charset=utf8: this system's ") + door::Cp437Converter +
-                    " cannot convert code page 437",
-                1);
+  reads.high_bytes.emplace(caller_line.charset, caller_line.probe);
+  if (caller_line.charset == door::Charset::Utf8 && !reads.high_bytes->utf8) {
+    status = fail(std::string("--charset=utf8: this system's ") + door::Cp437Converter +
+                      " cannot convert code page 437",
+                  1);
+    return false;
+  }
 
   // Everything the run or the tool reads, decided here: the sysop's tools
   // read their files and end (--list runs the module itself); a run opens
   // its quote files before it is confined.
-  std::string module = door::canonical_module(options.plugin.empty() ? door::bundled_plugin(folder)
-                                                                     : options.plugin);
-  door::ReadPlan plan = door::plan_reads(options, home, home_shown, module);
-  bool color = wants_color(options.color, line, drop.ansi);
-  if (options.action == door::Action::Tool) {
-    std::vector<door::QuoteFile> files;
-    for (const door::PlannedFile &file : plan.quote_files) {
-      for (const std::string &note : file.notes) door::diagnose(note);
-      files.push_back({file.path, file.shown});
-    }
-    const door::ToolRow &tool = door::tool_row(options.tool);
-    // --check -D FILE: the drop file first, as a door run reads it.
-    if (tool.reads_drop_file && !options.drop_file.empty() && door::report_drop_file(options) != 0)
-      return 2;
-    // --list loads its module before the sandbox, as a run does, so that no code is mapped after.
-    runtime::Plugin listing;
-    if (tool.runs_module && !listing.load(module, error)) return fail(error, 1);
-    // The callers' records are read before the sandbox, too.
-    if (!options.remembered.empty() && !door::plan_remembered_list(options, filtered, files, error))
-      return fail(error + " (see --help)", 2);
-    std::string memory = options.tool == door::Tool::Check && !options.remember.empty()
-                             ? door::memory_line(options)
-                             : "";
-    door::confine(options, plan);
-    return door::run_tool({options.tool, files, plan.fortunes, &listing, color,
-                           high_bytes.table(charset), plan.configuration, memory,
-                           options.remembered, filtered, options.pick, options.into, options.strict,
-                           options.file_charset});
+  reads.module = door::canonical_module(options.plugin.empty() ? door::bundled_plugin(folder)
+                                                               : options.plugin);
+  reads.plan = door::plan_reads(options, home, home_shown, reads.module);
+  reads.color = wants_color(options.color, caller_line.line, caller_line.drop.ansi);
+  return true;
+}
+
+// A sysop's tool: reads its files and ends.
+int run_tool(const door::Options &options, const door::QuoteFilter *filtered,
+             const CallerLine &caller_line, Reads &reads) {
+  std::string error;
+  const door::ReadPlan &plan = reads.plan;
+  std::vector<door::QuoteFile> files;
+  for (const door::PlannedFile &file : plan.quote_files) {
+    for (const std::string &note : file.notes) door::diagnose(note);
+    files.push_back({file.path, file.shown});
   }
+  const door::ToolRow &tool = door::tool_row(options.tool);
+  // --check -D FILE: the drop file first, as a door run reads it.
+  if (tool.reads_drop_file && !options.drop_file.empty() && door::report_drop_file(options) != 0)
+    return 2;
+  // --list loads its module before the sandbox, as a run does, so that no code is mapped after.
+  runtime::Plugin listing;
+  if (tool.runs_module && !listing.load(reads.module, error)) return fail(error, 1);
+  // The callers' records are read before the sandbox, too.
+  if (!options.remembered.empty() && !door::plan_remembered_list(options, filtered, files, error))
+    return fail(error + " (see --help)", 2);
+  std::string memory = options.tool == door::Tool::Check && !options.remember.empty()
+                           ? door::memory_line(options)
+                           : "";
+  door::confine(options, plan);
+  return door::run_tool({options.tool, files, plan.fortunes, &listing, reads.color,
+                         reads.high_bytes->table(caller_line.charset), plan.configuration, memory,
+                         options.remembered, filtered, options.pick, options.into, options.strict,
+                         options.file_charset});
+}
+
+// A run: the module shows a quote to the caller and waits for the key.
+// Program is argv[0], or null.
+int run_door(const door::Options &options, const door::QuoteFilter *filtered,
+             CallerLine &caller_line, Reads &reads, const char *program) {
+  std::string error;
+  door::Line &line = caller_line.line;
+  const door::DropFile &drop = caller_line.drop;
+  door::ReadPlan &plan = reads.plan;
+  const HighBytes &high_bytes = *reads.high_bytes;
+  door::Charset charset = caller_line.charset;
+  bool probe = caller_line.probe;
+  bool color = reads.color;
   door::explain_before_run(options.operands, !options.files.empty(), options.files_named);
   // Loaded before the quote files are opened, as the loader closes the
   // module's descriptor once it is mapped: a run of one quote file needs but
   // one descriptor past the standard streams (and the log's). It is unloaded
   // before the host goes, as its terminate hook may still call the host.
   runtime::Plugin plugin;
-  if (!plugin.load(module, error)) return fail(error, 1);
+  if (!plugin.load(reads.module, error)) return fail(error, 1);
   door::open_quote_files(plan);
 
   // A caller's terminal gives single keys, unechoed, and no signals from here
@@ -386,7 +402,7 @@ int main(int argc, char **argv) {
   door::DoorHost host(screen, connection,
                       {.pick = options.pick,
                        .no_wait = options.no_wait,
-                       .home_shown = home_shown,
+                       .home_shown = reads.home_shown,
                        .files = &plan.quote_files,
                        .served = served,
                        .none_left = none_left,
@@ -427,7 +443,7 @@ int main(int argc, char **argv) {
   }
   plugin.bind(host.table, static_cast<runtime::Runtime *>(&host), door::HomeDrive);
 
-  std::vector<const char *> arguments = {argc > 0 ? argv[0] : "quote-door"};
+  std::vector<const char *> arguments = {program ? program : "quote-door"};
   for (const std::string &operand : operands) arguments.push_back(operand.c_str());
   arguments.push_back(nullptr);
   int result = plugin.enter(static_cast<int16_t>(arguments.size() - 1), arguments.data());
@@ -445,4 +461,58 @@ int main(int argc, char **argv) {
   if (result < 0 || result > 255)
     return fail("the module's entry returned " + std::to_string(result) + ", not 0 to 255", 1);
   return result;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  auto start = door::Clock::now();
+  const char *program = argc > 0 ? argv[0] : nullptr;
+  // First: a file opened later on the number of a closed standard stream
+  // would get the caller's screen or the messages.
+  std::string error;
+  bool streams_open = door::open_closed_standard_streams(error);
+  door::line_system::use_binary_standard_streams();
+  // Before anything could change the working directory that a relative argv[0] starts from.
+  std::string folder = door::program_folder(program);
+  door::set_program_name(program);
+  if (!streams_open) return fail(error, 1);
+  door::Options options;
+  std::vector<std::string> args(argv + (argc > 0), argv + argc);
+  if (!door::load_settings(args, door::default_config(folder), options, error)) {
+    keep_messages_off_the_caller(door::names_door_run(args));
+    return fail(error, 2);
+  }
+  keep_messages_off_the_caller(door::is_door_run(options));
+  if (!options.remembered.empty() &&
+      (options.action != door::Action::Tool || options.tool != door::Tool::List))
+    return fail("--remembered goes with --list (see --help)", 2);
+  switch (options.action) {
+    case door::Action::Help:
+      return print(door::usage(door::program_name()));
+    case door::Action::Version:
+      // The callers' memory is named when it is on.
+      return print("quote-door " QUOTE_DOOR_VERSION "\nconfiguration: " + options.configuration +
+                   "\n" + door::describe_confinement(options) +
+                   (options.remember.empty() ? "" : door::memory_line(options) + "\n"));
+    case door::Action::Run:
+    case door::Action::Tool:
+      break;
+  }
+
+  // A pattern that does not compile is a bad value, told before anything is read.
+  door::QuoteFilter filter;
+  if (!filter.set({options.match, options.ignore_case, length_of(options.at_most),
+                   length_of(options.more_than)},
+                  error))
+    return fail("--match '" + options.match + "': " + error, 2);
+  const door::QuoteFilter *filtered = filter.on() ? &filter : nullptr;
+
+  CallerLine caller_line;
+  if (!open_caller_line(options, start, caller_line)) return 1;
+  Reads reads;
+  int status = 0;
+  if (!decide_reads(options, caller_line, folder, program, reads, status)) return status;
+  if (options.action == door::Action::Tool) return run_tool(options, filtered, caller_line, reads);
+  return run_door(options, filtered, caller_line, reads, program);
 }
