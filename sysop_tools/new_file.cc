@@ -20,6 +20,16 @@ bool is_temporary_name(std::string_view name) {
   return true;
 }
 
+std::string random_suffix() {
+  constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[TemporarySuffix];
+  if (!runtime::system::fill_random(bytes, sizeof bytes))
+    for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(i * 7);
+  std::string suffix;
+  for (unsigned char byte : bytes) suffix += Letters[byte % (sizeof Letters - 1)];
+  return suffix;
+}
+
 int NewFile::fd() const { return stream_ ? fileno(stream_) : -1; }
 
 bool NewFile::written(std::string &error) {

@@ -19,6 +19,9 @@ inline constexpr size_t TemporarySuffix = 6;
 
 // Whether name is of that form, for any NAME.
 bool is_temporary_name(std::string_view name);
+// Six letters or digits for a temporary file's name, from the system's
+// random source (its creation is exclusive, so a clash is only tried again).
+std::string random_suffix();
 
 class NewFile {
  public:

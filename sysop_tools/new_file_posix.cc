@@ -15,7 +15,6 @@
 #include <cstring>
 
 #include "common/file_access.h"
-#include "runtime/system.h"
 
 namespace door {
 
@@ -80,16 +79,6 @@ void remove_leftovers(int folder) {
     if (fd >= 0) close(fd);
   }
   closedir(entries);
-}
-
-std::string random_suffix() {
-  constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char bytes[TemporarySuffix];
-  if (!runtime::system::fill_random(bytes, sizeof bytes))
-    for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(i * 7);
-  std::string suffix;
-  for (unsigned char byte : bytes) suffix += Letters[byte % (sizeof Letters - 1)];
-  return suffix;
 }
 
 bool same_file(const struct stat &a, const struct stat &b) {

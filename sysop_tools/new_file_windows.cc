@@ -11,7 +11,6 @@
 
 #include "common/file_access.h"
 #include "common/windows_errors.h"
-#include "runtime/system.h"
 #include "runtime/wide_path.h"
 #include "sysop_tools/new_file.h"
 
@@ -24,16 +23,6 @@ constexpr int CreateTries = 100;
 size_t name_start(const std::string &path) {
   size_t separator = path.find_last_of("\\/:");
   return separator == std::string::npos ? 0 : separator + 1;
-}
-
-std::string random_suffix() {
-  constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char bytes[TemporarySuffix];
-  if (!runtime::system::fill_random(bytes, sizeof bytes))
-    for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(i * 7);
-  std::string suffix;
-  for (unsigned char byte : bytes) suffix += Letters[byte % (sizeof Letters - 1)];
-  return suffix;
 }
 
 // The temporary files in the folder that no import holds open.
