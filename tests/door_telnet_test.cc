@@ -68,6 +68,14 @@ class DoorTelnetTest : public ::testing::Test {
                      "L", quotes}};
   }
   Launch served() { return {.args = {Door, "--charset=cp437", "--telnet", "L", quotes}}; }
+  // quote-door --telnet behind systemd-socket-activate on 127.0.0.1:port,
+  // each connection handed over as systemd's Accept=yes does.
+  pid_t serve_activated(int port) {
+    return testing_support::start_program(
+        {.args = {"/usr/bin/systemd-socket-activate", "--accept", "--inetd", "-l",
+                  "127.0.0.1:" + std::to_string(port), Door, "--telnet", "L", quotes}},
+        (dir.path() / "activate.out").string(), (dir.path() / "activate.err").string());
+  }
 
   TempDir dir;
   std::string quotes;
@@ -407,10 +415,7 @@ TEST_F(DoorTelnetTest, ServingEndsWithAFinWhateverTheCallerSentAfterTheKey) {
     GTEST_SKIP() << "systemd-socket-activate is not installed";
   int port = free_port();
   ASSERT_GT(port, 0);
-  pid_t server = testing_support::start_program(
-      {.args = {"/usr/bin/systemd-socket-activate", "--accept", "--inetd", "-l",
-                "127.0.0.1:" + std::to_string(port), Door, "--telnet", "L", quotes}},
-      (dir.path() / "activate.out").string(), (dir.path() / "activate.err").string());
+  pid_t server = serve_activated(port);
   ASSERT_GT(server, 0);
   {
     TcpClient client(port);
@@ -447,10 +452,7 @@ TEST_F(DoorTelnetTest, TheSystemdUnitsVerifyAndServeAConnection) {
   // One connection as systemd's Accept=yes hands it over.
   int port = free_port();
   ASSERT_GT(port, 0);
-  pid_t server = testing_support::start_program(
-      {.args = {"/usr/bin/systemd-socket-activate", "--accept", "--inetd", "-l",
-                "127.0.0.1:" + std::to_string(port), Door, "--telnet", "L", quotes}},
-      (dir.path() / "activate.out").string(), (dir.path() / "activate.err").string());
+  pid_t server = serve_activated(port);
   ASSERT_GT(server, 0);
   expect_a_telnet_caller_served(port);
   // It serves on until stopped: this test started it, and stops it.
