@@ -15,24 +15,6 @@ namespace {
 
 constexpr size_t ScanSize = 64 * 1024;
 
-// The bounds of a well-formed sequence (RFC 3629) by its lead byte: the
-// continuation bytes due, 0 for a byte that leads none, and the second byte's
-// bounds, which refuse overlong forms, surrogates and values past U+10FFFF.
-struct Lead {
-  size_t more;
-  unsigned char low, high;
-};
-
-Lead lead_of(unsigned char byte) {
-  size_t more = byte >= 0xC2 && byte <= 0xDF   ? 1
-                : byte >= 0xE0 && byte <= 0xEF ? 2
-                : byte >= 0xF0 && byte <= 0xF4 ? 3
-                                               : 0;
-  unsigned char low = byte == 0xE0 ? 0xA0 : byte == 0xF0 ? 0x90 : 0x80;
-  unsigned char high = byte == 0xED ? 0x9F : byte == 0xF4 ? 0x8F : 0xBF;
-  return {more, low, high};
-}
-
 struct Block {
   char32_t first, last;
 };
@@ -134,7 +116,7 @@ void CharsetScan::take(std::string_view bytes) {
       take_ascii(c, at);
       continue;
     }
-    Lead lead = lead_of(c);
+    Utf8Lead lead = utf8_lead(c);
     if (lead.more == 0) {
       broken_ = true;
       fail(CharsetReason::NotUtf8, at, 0);
@@ -228,7 +210,7 @@ size_t utf8_to_cp437_in_place(char *bytes, size_t size, bool more_to_come, size_
       i = end;
       continue;
     }
-    Lead lead = lead_of(c);
+    Utf8Lead lead = utf8_lead(c);
     char32_t code = c & (0x3F >> lead.more);
     size_t k = 1;
     for (; lead.more > 0 && k <= lead.more && i + k < size; ++k) {

@@ -123,13 +123,7 @@ bool utf8_to_cp437(std::string_view text, std::string &out, Cp437Counts &counts,
       ++i;
       continue;
     }
-    size_t more = lead >= 0xC2 && lead <= 0xDF   ? 1
-                  : lead >= 0xE0 && lead <= 0xEF ? 2
-                  : lead >= 0xF0 && lead <= 0xF4 ? 3
-                                                 : 0;
-    // The second byte's bounds refuse overlong forms, surrogates and values past U+10FFFF.
-    unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-    unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    auto [more, low, high] = utf8_lead(lead);
     char32_t code = lead & (0x3F >> more);
     bool whole = more > 0 && more < text.size() - i;
     for (size_t k = 1; whole && k <= more; ++k) {

@@ -11,6 +11,24 @@
 
 namespace runtime {
 
+// A UTF-8 lead byte by RFC 3629: the continuation bytes it takes (0 for a
+// byte that leads no sequence), and the bounds of the byte after it, which
+// refuse overlong forms, surrogates and values past U+10FFFF.
+struct Utf8Lead {
+  size_t more;
+  unsigned char low, high;
+};
+
+constexpr Utf8Lead utf8_lead(unsigned char byte) {
+  size_t more = byte >= 0xC2 && byte <= 0xDF   ? 1
+                : byte >= 0xE0 && byte <= 0xEF ? 2
+                : byte >= 0xF0 && byte <= 0xF4 ? 3
+                                               : 0;
+  unsigned char low = byte == 0xE0 ? 0xA0 : byte == 0xF0 ? 0x90 : 0x80;
+  unsigned char high = byte == 0xED ? 0x9F : byte == 0xF4 ? 0x8F : 0xBF;
+  return {more, low, high};
+}
+
 // How one character is written in code page 437.
 struct Cp437Form {
   enum Kind { Exact, StandIn, None };

@@ -4,15 +4,15 @@
 // E0, ED, F0 and F4.
 #include "sysop_tools/utf8_scan.h"
 
+#include "runtime/unicode_cp437.h"
+
 namespace door {
 
 void Utf8Scan::start(unsigned char lead, size_t line, size_t offset) {
-  needed_ = lead >= 0xC2 && lead <= 0xDF   ? 1
-            : lead >= 0xE0 && lead <= 0xEF ? 2
-            : lead >= 0xF0 && lead <= 0xF4 ? 3
-                                           : 0;
-  low_ = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-  high_ = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+  runtime::Utf8Lead bounds = runtime::utf8_lead(lead);
+  needed_ = bounds.more;
+  low_ = bounds.low;
+  high_ = bounds.high;
   second_ = true;
   line_ = line;
   offset_ = offset;
