@@ -16,14 +16,9 @@ namespace {
 
 using recording::Prompt;
 using sysop_support::door_in;
+using sysop_support::shown;
 using testing_support::Finished;
 using testing_support::TempDir;
-
-// The quote shown, its words joined; "(no prompt)" when the prompt is missing.
-std::string shown(const Finished &run) {
-  if (!run.out.ends_with(Prompt)) return "(no prompt) " + run.out;
-  return recording::words_of(run.out.substr(0, run.out.size() - Prompt.size()));
-}
 
 std::string read_file(const std::string &path) {
   std::ifstream in(path, std::ios::binary);

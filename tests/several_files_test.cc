@@ -8,21 +8,15 @@
 #include <iterator>
 #include <string>
 
-#include "recording_host/shown.h"
 #include "tests/sysop_support.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using recording::Prompt;
 using sysop_support::door_in;
+using sysop_support::shown;
 using testing_support::Finished;
 using testing_support::TempDir;
-
-std::string shown(const Finished &run) {
-  if (!run.out.ends_with(Prompt)) return "(no prompt) " + run.out;
-  return recording::words_of(run.out.substr(0, run.out.size() - Prompt.size()));
-}
 
 class SeveralFilesTest : public ::testing::Test {
  protected:

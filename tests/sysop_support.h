@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "recording_host/shown.h"
 #include "tests/program.h"
 #include "tests/test_support.h"
 #include "tests/tool_cases.h"
@@ -39,6 +40,13 @@ inline constexpr bool UnderAddressSanitizer = __has_feature(address_sanitizer);
 #else
 inline constexpr bool UnderAddressSanitizer = false;
 #endif
+
+// The quote a run showed, its words joined; "(no prompt)" and the output
+// when the prompt is missing.
+inline std::string shown(const testing_support::Finished &run) {
+  if (!run.out.ends_with(recording::Prompt)) return "(no prompt) " + run.out;
+  return recording::words_of(run.out.substr(0, run.out.size() - recording::Prompt.size()));
+}
 
 }  // namespace sysop_support
 
